@@ -1,0 +1,39 @@
+# Helpers shared by every area of the build.
+
+# Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.
+function(ko_add_children dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# The system's own sources keep their 8-bit literals in Windows-1251; the files
+# themselves stay UTF-8. Tests that compare system texts use the same setting.
+function(ko_cp1251 target)
+  target_compile_options(${target} PRIVATE -fexec-charset=CP1251)
+endfunction()
+
+# A GoogleTest executable registered with CTest, one CTest entry per test case.
+#   ko_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [CP1251])
+function(ko_add_gtest)
+  cmake_parse_arguments(T "CP1251" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_CP1251)
+    ko_cp1251(${T_NAME})
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# A Google Benchmark executable; run by scripts/bench from a Release build.
+function(ko_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
