@@ -21,7 +21,10 @@ endfunction()
 # its start-up and then DllEntryPoint (when it defines one) with
 # DLL_PROCESS_ATTACH, and FreeLibrary or the unload DLL_PROCESS_DETACH before
 # its static objects go; GetModuleFileNameA(instance) gives its own path; its
-# resources are compiled in; ko_win_crt applies.
+# resources are compiled in; ko_win_crt applies. A module that a program
+# links directly (not through LoadLibraryA) is attached from its start-up
+# object, which runs after the module's own objects but not necessarily after
+# those of the static libraries it links.
 # The resource list has one resource a line, "#" starts a comment:
 #   <type> <name> <file>
 # type: BITMAP, ICON, RCDATA, a number, or a name of its own such as TYPELIB;
