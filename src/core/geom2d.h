@@ -1,0 +1,136 @@
+// Value types of the plane: point, segment, bounding box, segment crossing and
+// the affine map. Map, profile (distance along the section line, value) and
+// paper coordinates all use these types. They are copied by value and own nothing.
+#ifndef KO_CORE_GEOM2D_H
+#define KO_CORE_GEOM2D_H
+
+#include <cmath>
+
+class Tko_pp2d;
+class Tko_op2d;
+
+// Absolute tolerance of the segment crossing test (not scaled by segment lengths).
+const double geom_epsilon = 1e-6;
+
+struct Tko_point2d {
+    double x;
+    double y;
+
+    Tko_point2d() : x(0.0), y(0.0) {}
+    Tko_point2d(double ax, double ay) : x(ax), y(ay) {}
+
+    // Exact comparison of both coordinates.
+    static bool equals(const Tko_point2d& a, const Tko_point2d& b) {
+        return a.x == b.x && a.y == b.y;
+    }
+};
+
+Tko_point2d midpoint(const Tko_point2d& a, const Tko_point2d& b);
+double distance(const Tko_point2d& a, const Tko_point2d& b);
+
+struct Tko_seg2d {
+    Tko_point2d p1;
+    Tko_point2d p2;
+
+    Tko_seg2d() {}
+    Tko_seg2d(double x1, double y1, double x2, double y2) : p1(x1, y1), p2(x2, y2) {}
+    Tko_seg2d(const Tko_point2d& a, const Tko_point2d& b) : p1(a), p2(b) {}
+};
+
+Tko_seg2d make_segment(double x1, double y1, double x2, double y2);
+Tko_seg2d zero_segment();
+
+// Crossing of segment P1P2 with segment P3P4. True and the crossing point (taken
+// on P1P2) when they cross, ends included; false and the outputs untouched when
+// they do not, and always when |det| < geom_epsilon (parallel, collinear or tiny).
+// The range tests are written so that a NaN parameter never counts as a crossing.
+inline bool intersect_segments_xy(double x1, double y1, double x2, double y2, double x3, double y3,
+                                  double x4, double y4, double& x, double& y) {
+    const double det = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3);
+    if (!(std::fabs(det) >= geom_epsilon)) {
+        return false;
+    }
+    const double t = ((y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3)) / det;
+    if (!(t >= 0.0 && t <= 1.0)) {
+        return false;
+    }
+    const double s = ((y1 - y3) * (x2 - x1) - (x1 - x3) * (y2 - y1)) / det;
+    if (!(s >= 0.0 && s <= 1.0)) {
+        return false;
+    }
+    x = x1 + t * (x2 - x1);
+    y = y1 + t * (y2 - y1);
+    return true;
+}
+
+bool intersect_segments(Tko_seg2d s, Tko_seg2d t, Tko_point2d& out);
+
+// Bounding box. A box that is not valid contains nothing and takes no part in a
+// union, whatever its bounds hold; a valid box has xmin <= xmax and ymin <= ymax.
+struct Tko_box2d {
+    bool valid;
+    double xmin;
+    double ymin;
+    double xmax;
+    double ymax;
+
+    // The empty box; `box = Tko_box2d()` resets a box.
+    Tko_box2d() : valid(false), xmin(0.0), ymin(0.0), xmax(0.0), ymax(0.0) {}
+    // The valid box spanning two points (of zero size when they coincide).
+    Tko_box2d(const Tko_point2d& p1, const Tko_point2d& p2);
+
+    // Grows the box to take the point in; an invalid box becomes the point itself.
+    void extend(double x, double y) {
+        if (!valid) {
+            xmin = xmax = x;
+            ymin = ymax = y;
+            valid = true;
+            return;
+        }
+        if (x < xmin) {
+            xmin = x;
+        }
+        if (y < ymin) {
+            ymin = y;
+        }
+        if (x > xmax) {
+            xmax = x;
+        }
+        if (y > ymax) {
+            ymax = y;
+        }
+    }
+};
+
+Tko_box2d box_of_points(const Tko_point2d& p1, const Tko_point2d& p2);
+// Boxes that only touch meet in a valid box of zero width or height; boxes that
+// are apart give their crossed bounds with valid false.
+Tko_box2d box_intersection(Tko_box2d a, Tko_box2d b);
+Tko_box2d box_union(Tko_box2d a, Tko_box2d b);
+// The border belongs to the box.
+bool box_contains(Tko_box2d box, double x, double y);
+void box_extend(Tko_box2d& box, double x, double y);
+
+// Affine map x' = m00 x + m01 y + m02, y' = m10 x + m11 y + m12.
+class Tko_affine2d {
+public:
+    double m00;
+    double m01;
+    double m02;
+    double m10;
+    double m11;
+    double m12;
+
+    Tko_affine2d();
+    ~Tko_affine2d();
+
+    void set_scale(double sx, double sy);
+    void set_box_to_box(const Tko_box2d& src, const Tko_box2d& dst);
+
+    void transform_point(Tko_point2d& p) const;
+    void transform_box(Tko_box2d& box) const;
+    void transform_path(Tko_pp2d& path) const;
+    void transform_object(Tko_op2d& object) const;
+};
+
+#endif

@@ -1,0 +1,195 @@
+#include "core/pp2d.h"
+
+Tko_pp2d::Tko_pp2d() : f_dirty(false), f_orientation(0) {}
+
+Tko_pp2d::~Tko_pp2d() {}
+
+void Tko_pp2d::clear() {
+    std::vector<Tko_point2d>().swap(f_points);
+    f_dirty = true;
+}
+
+void Tko_pp2d::assign(const Tko_pp2d& other) {
+    const unsigned n = other.count();
+    resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+        set_point(i, other.point(i));
+    }
+}
+
+void Tko_pp2d::resize(unsigned n) {
+    if (n == count()) {
+        return;
+    }
+    f_points.resize(n, Tko_point2d());
+    f_dirty = true;
+}
+
+Tko_box2d Tko_pp2d::box() const {
+    if (f_dirty) {
+        recompute();
+    }
+    return f_box;
+}
+
+Tko_point2d Tko_pp2d::first_point() const {
+    return f_points.empty() ? Tko_point2d() : f_points.front();
+}
+
+Tko_point2d Tko_pp2d::last_point() const {
+    return f_points.empty() ? Tko_point2d() : f_points.back();
+}
+
+void Tko_pp2d::append(const Tko_pp2d& other, bool reverse) {
+    const unsigned n = other.count();
+    const unsigned m = count();
+    resize(m + n);
+    for (unsigned i = 0; i < n; ++i) {
+        set_point(m + i, other.point(reverse ? n - 1 - i : i));
+    }
+}
+
+bool Tko_pp2d::is_closed() const {
+    return f_points.size() >= 3 && Tko_point2d::equals(f_points.front(), f_points.back());
+}
+
+bool Tko_pp2d::close_ring() {
+    if (f_points.size() < 2) {
+        return false;
+    }
+    if (!is_closed()) {
+        add_point(f_points.front());
+    }
+    return true;
+}
+
+double Tko_pp2d::length() const {
+    double sum = 0.0;
+    for (size_t i = 1; i < f_points.size(); ++i) {
+        sum += distance(f_points[i - 1], f_points[i]);
+    }
+    return sum;
+}
+
+void Tko_pp2d::recompute() const {
+    f_orientation = 0;
+    f_box = Tko_box2d();
+    double sum = 0.0;
+    for (size_t i = 0; i < f_points.size(); ++i) {
+        const Tko_point2d& p = f_points[i];
+        f_box.extend(p.x, p.y);
+        if (i > 0) {
+            const Tko_point2d& q = f_points[i - 1];
+            sum += (p.x - q.x) * (p.y + q.y);
+        }
+    }
+    if (is_closed()) {
+        f_orientation = sum > 0.0 ? 1 : (sum < 0.0 ? 2 : 0);
+    }
+    f_dirty = false;
+}
+
+namespace {
+
+// What one edge a-b adds to the crossing count of a ray from (px, py) towards
+// smaller x: 0 or 1, or -1 when the point lies on the edge. Exact comparisons.
+int edge_crossing(Tko_point2d a, Tko_point2d b, double px, double py) {
+    if ((a.y < py && b.y < py) || (a.y > py && b.y > py)) {
+        return 0;
+    }
+    if (a.y > b.y) {
+        const Tko_point2d t = a;
+        a = b;
+        b = t;
+    }
+    if (a.y < py && py < b.y) {
+        const double xi = (py - a.y) * (b.x - a.x) / (b.y - a.y) + a.x;
+        return xi < px ? 1 : (xi == px ? -1 : 0);
+    }
+    if (a.y == py && b.y == py) {
+        const bool between = (a.x <= px && px <= b.x) || (b.x <= px && px <= a.x);
+        return between ? -1 : 0;
+    }
+    if (a.y == py) {
+        // Only the lower end lies on the line: a vertex left of the point counts
+        // once per edge of which it is the lower end.
+        return a.x < px ? 1 : (a.x == px ? -1 : 0);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool Tko_pp2d::contains(double x, double y) const {
+    if (!is_closed()) {
+        return false;
+    }
+    unsigned crossings = 0;
+    for (size_t i = 1; i < f_points.size(); ++i) {
+        const int c = edge_crossing(f_points[i - 1], f_points[i], x, y);
+        if (c < 0) {
+            return true;
+        }
+        crossings += static_cast<unsigned>(c);
+    }
+    return (crossings % 2) == 1;
+}
+
+Tko_op2d::Tko_op2d() {}
+
+Tko_op2d::~Tko_op2d() {}
+
+void Tko_op2d::clear() {
+    f_parts.clear();
+}
+
+void Tko_op2d::assign(const Tko_op2d& other) {
+    const unsigned n = other.count();
+    resize(n);
+    for (unsigned i = 0; i < n; ++i) {
+        f_parts[i]->assign(*other.part(i));
+    }
+}
+
+void Tko_op2d::resize(unsigned n) {
+    if (n == count()) {
+        return;
+    }
+    if (n < count()) {
+        f_parts.resize(n);
+        return;
+    }
+    while (count() < n) {
+        f_parts.push_back(std::make_unique<Tko_pp2d>());
+    }
+}
+
+Tko_pp2d* Tko_op2d::add_part() {
+    f_parts.push_back(std::make_unique<Tko_pp2d>());
+    return f_parts.back().get();
+}
+
+Tko_box2d Tko_op2d::box() const {
+    Tko_box2d b;
+    for (const auto& part : f_parts) {
+        b = box_union(b, part->box());
+    }
+    return b;
+}
+
+bool Tko_op2d::contains(const Tko_point2d& p) const {
+    if (!box_contains(box(), p.x, p.y)) {
+        return false;
+    }
+    unsigned inside = 0;
+    for (const auto& part : f_parts) {
+        if (part->contains(p.x, p.y)) {
+            ++inside;
+        }
+    }
+    return (inside % 2) == 1;
+}
+
+bool Tko_op2d::contains_xy(double x, double y) const {
+    return contains(Tko_point2d(x, y));
+}
