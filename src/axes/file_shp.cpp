@@ -77,7 +77,7 @@ bool same_path(const std::string& a, const char* b) {
 Tko_file_shp_exe::Tko_file_shp_exe()
     : f_shx_file(new Tko_file), f_shp_file(new Tko_file), f_record(new Tko_bin),
       f_shx_image(new Tko_bin), f_record_count(0), f_shape_type(0), f_box(), f_shp_length(0),
-      f_shx_length(0), f_dirty(false), f_failed(false) {}
+      f_shx_length(0), f_dirty(false), f_failed(false), f_shp_at_end(false) {}
 
 Tko_file_shp_exe::~Tko_file_shp_exe() {
     close();
@@ -150,6 +150,7 @@ int Tko_file_shp_exe::write_headers() {
     if (f_shx_image->size() != f_shx_length || f_shx_image->write_to_start(*f_shx_file) != 0)
         result = 1;
     put_be32(header + 24, int32_t(f_shp_length / 2));
+    f_shp_at_end = false;
     if (f_shp_file->seek(0) != 0 || f_shp_file->write(header, int(header_bytes)) != 0)
         result = 1;
     return result;
@@ -189,8 +190,14 @@ bool Tko_file_shp_exe::commit_record(uint64_t content_bytes) {
     f_shx_image->put_i32_be(int32_t(content_bytes / 2));
     if (f_shx_image->size() != f_shx_length + index_entry_bytes)
         ok = false;
-    if (f_shp_file->seek_from_end(0) != 0 || f_record->write_to(*f_shp_file) != 0)
+    // After a record written whole the stream already stands at the end:
+    // the seek is left out, so records stream out through the stream's
+    // buffer (a seek would write out and refill that buffer every time).
+    if (!f_shp_at_end && f_shp_file->seek_from_end(0) != 0)
         ok = false;
+    else if (f_record->write_to(*f_shp_file) != 0)
+        ok = false;
+    f_shp_at_end = ok;
     f_shp_length += uint32_t(record_header_bytes + content_bytes);
     f_shx_length += index_entry_bytes;
     ++f_record_count;
