@@ -6,6 +6,7 @@
 #include "core/path_util.h"
 #include "core/pp2d.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,19 +58,26 @@ void fill_header(unsigned char* header, uint32_t length, int32_t shape_type, con
         put_le64(header + 36 + 8 * i, bounds[i]);
 }
 
-bool same_path(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b))
+char lower_ascii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// True when `index_path` is `path` with only its extension replaced by
+// ".shx": the index lies beside the main file under the same name. It is
+// not when the main path's folder or name was too long to be kept whole,
+// or when the main path already has the extension ".shx" (any case), which
+// would make the two files one.
+bool index_beside(const std::string& index_path, const std::string& path) {
+    if (index_path.size() < 4)
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    const size_t stem = index_path.size() - 4;
+    if (path.compare(0, stem, index_path, 0, stem) != 0)
+        return false;
+    std::string old_ext = path.substr(stem);
+    if (old_ext.find_first_of("/\\") != std::string::npos)
+        return false;
+    std::transform(old_ext.begin(), old_ext.end(), old_ext.begin(), lower_ascii);
+    return old_ext != ".shx";
 }
 
 } // namespace
@@ -77,7 +85,7 @@ bool same_path(const std::string& a, const char* b) {
 Tko_file_shp_exe::Tko_file_shp_exe()
     : f_shx_file(new Tko_file), f_shp_file(new Tko_file), f_record(new Tko_bin),
       f_shx_image(new Tko_bin), f_record_count(0), f_shape_type(0), f_box(), f_shp_length(0),
-      f_shx_length(0), f_dirty(false), f_failed(false) {}
+      f_shx_length(0), f_dirty(false), f_failed(false), f_shp_at_end(false) {}
 
 Tko_file_shp_exe::~Tko_file_shp_exe() {
     close();
@@ -108,13 +116,13 @@ int Tko_file_shp_exe::create(const char* path, int shape_type) {
     return f_failed ? 1 : 0;
 }
 
-// Opens both files, or neither. A main path whose extension is already
-// ".shx" would make both files one file: it is refused as an open failure.
+// Opens both files, or neither. A main path whose index would not lie
+// beside it is refused as an open failure of the main path.
 int Tko_file_shp_exe::open_pair(const char* path) {
     if (path == nullptr)
         path = "";
     std::string index_path = path_change_ext(path, ".shx");
-    if (same_path(index_path, path)) {
+    if (!index_beside(index_path, path)) {
         report_error_text(msg_cannot_open_file, path);
         return 1;
     }
@@ -150,6 +158,7 @@ int Tko_file_shp_exe::write_headers() {
     if (f_shx_image->size() != f_shx_length || f_shx_image->write_to_start(*f_shx_file) != 0)
         result = 1;
     put_be32(header + 24, int32_t(f_shp_length / 2));
+    f_shp_at_end = false;
     if (f_shp_file->seek(0) != 0 || f_shp_file->write(header, int(header_bytes)) != 0)
         result = 1;
     return result;
@@ -189,8 +198,14 @@ bool Tko_file_shp_exe::commit_record(uint64_t content_bytes) {
     f_shx_image->put_i32_be(int32_t(content_bytes / 2));
     if (f_shx_image->size() != f_shx_length + index_entry_bytes)
         ok = false;
-    if (f_shp_file->seek_from_end(0) != 0 || f_record->write_to(*f_shp_file) != 0)
+    // After a record written whole the stream already stands at the end:
+    // the seek is left out, so records stream out through the stream's
+    // buffer (a seek would write out and refill that buffer every time).
+    if (!f_shp_at_end && f_shp_file->seek_from_end(0) != 0)
         ok = false;
+    else if (f_record->write_to(*f_shp_file) != 0)
+        ok = false;
+    f_shp_at_end = ok;
     f_shp_length += uint32_t(record_header_bytes + content_bytes);
     f_shx_length += index_entry_bytes;
     ++f_record_count;

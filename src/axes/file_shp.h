@@ -65,6 +65,8 @@ private:
     bool f_dirty;
     // Something since the last create did not reach the files whole.
     bool f_failed;
+    // The .shp stream stands at the end of the file.
+    bool f_shp_at_end;
 };
 
 // The handle callers hold; every call goes to its Tko_file_shp_exe.

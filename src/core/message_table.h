@@ -42,7 +42,8 @@ extern int message_language;
 const char* message_text(int group, int index);
 
 // Receives the library's formatted failure reports. The text belongs to the
-// caller and lives only for the duration of the call.
+// caller and lives only for the duration of the call. The first slot is the
+// destructor, which the library itself never calls.
 class Tko_error_sink {
 public:
     virtual ~Tko_error_sink() {}

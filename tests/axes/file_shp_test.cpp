@@ -303,6 +303,23 @@ TEST_F(ShpWriter, MainPathWithIndexExtensionRefused) {
     EXPECT_EQ(sink.texts.size(), 1u);
 }
 
+// A folder longer than a path part can hold: the index would not land
+// beside the main file, so the pair is refused before anything is created.
+TEST_F(ShpWriter, FolderTooLongForTheIndexRefused) {
+    Recording_sink sink;
+    std::string folder = dir.path();
+    while (folder.size() < 300)
+        folder += "/" + std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    std::string path = folder + "/deep.shp";
+    Tko_file_shp writer;
+    EXPECT_EQ(writer.create(path.c_str(), shp_type_point), 1);
+    EXPECT_FALSE(file_exists(path));
+    EXPECT_EQ(writer.close(), 1);
+    ASSERT_EQ(sink.texts.size(), 1u);
+    EXPECT_EQ(sink.texts[0], "Не могу открыть файл: \"" + path + "\"");
+}
+
 // Either file on a full device: the failure reaches the results.
 TEST_F(ShpWriter, FullDeviceReportedFromResults) {
     if (!file_exists("/dev/full"))
