@@ -34,11 +34,6 @@ Layer isoline_layer(const std::string& dataset, const std::string& title,
 
 } // namespace
 
-const Relief_plan* relief_plans(size_t* count) {
-    *count = sizeof plans / sizeof plans[0];
-    return plans;
-}
-
 Layer relief_layer(size_t min_vertices, Relief_plan* chosen) {
     const size_t n = sizeof plans / sizeof plans[0];
     for (size_t k = 0;; ++k) {

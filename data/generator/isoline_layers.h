@@ -14,13 +14,10 @@ struct Relief_plan {
     double interval = 0.0;
 };
 
-// The plans from the sample's own (50 m grid, 10 m interval) to the densest,
-// each giving more vertices than the one before.
-const Relief_plan* relief_plans(size_t* count);
-
 // The relief layer of the first plan that gives at least min_vertices
 // vertices after placement (the densest plan when none does), placed in the
-// projected system; *plan tells which plan it is.
+// projected system; *plan tells which plan it is. The plans run from the
+// sample's own (50 m grid, 10 m interval) to a 5 m grid at 0.1 m.
 Layer relief_layer(size_t min_vertices, Relief_plan* plan);
 Layer gravity_layer();
 Layer magnetic_layer();
