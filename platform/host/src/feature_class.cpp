@@ -145,6 +145,7 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
         remove_files(base);
         return hr;
     }
+    c->dirty_ = true;
     c->flush();
     *out = holder.Detach();
     return S_OK;
@@ -257,6 +258,8 @@ HRESULT feature_class_obj::store(feature_obj& feature) {
 }
 
 void feature_class_obj::flush() {
+    if (!dirty_)
+        return;
     file_->flush();
     dirty_ = false;
 }

@@ -235,8 +235,13 @@ private:
     std::vector<TComInterface<IField>> fields_;
 };
 
-bool read_bool(HRESULT hr, VARIANT_BOOL value) {
-    return SUCCEEDED(hr) && value != VARIANT_FALSE;
+// A flag read through a getter; false when the getter fails.
+template <class I>
+bool read_flag(I* source, HRESULT (STDMETHODCALLTYPE I::*getter)(VARIANT_BOOL*), bool otherwise) {
+    VARIANT_BOOL value = otherwise ? VARIANT_TRUE : VARIANT_FALSE;
+    if (FAILED((source->*getter)(&value)))
+        return otherwise;
+    return value != VARIANT_FALSE;
 }
 
 } // namespace
@@ -245,10 +250,9 @@ bool read_geometry_definition(IGeometryDef* source, geometry_definition& out) {
     if (!source)
         return false;
     out = geometry_definition();
-    VARIANT_BOOL z = VARIANT_FALSE, m = VARIANT_FALSE;
     source->get_GeometryType(&out.type);
-    out.has_z = read_bool(source->get_HasZ(&z), z);
-    out.has_m = read_bool(source->get_HasM(&m), m);
+    out.has_z = read_flag(source, &IGeometryDef::get_HasZ, false);
+    out.has_m = read_flag(source, &IGeometryDef::get_HasM, false);
     source->get_SpatialReference(&out.reference);
     source->get_AvgNumPoints(&out.avg_points);
     source->get_GridCount(&out.grid_count);
@@ -272,14 +276,13 @@ bool read_field(IField* source, field_definition& out) {
     out.alias = bstr_text(alias);
     SysFreeString(name);
     SysFreeString(alias);
-    VARIANT_BOOL nullable = VARIANT_TRUE, editable = VARIANT_TRUE, required = VARIANT_FALSE;
     source->get_Type(&out.type);
     source->get_Length(&out.length);
     source->get_Precision(&out.precision);
     source->get_Scale(&out.scale);
-    out.nullable = read_bool(source->get_IsNullable(&nullable), nullable);
-    out.editable = read_bool(source->get_Editable(&editable), editable);
-    out.required = read_bool(source->get_Required(&required), required);
+    out.nullable = read_flag(source, &IField::get_IsNullable, true);
+    out.editable = read_flag(source, &IField::get_Editable, true);
+    out.required = read_flag(source, &IField::get_Required, false);
     source->get_GeometryDef(&out.geometry);
     return true;
 }
