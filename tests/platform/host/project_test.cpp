@@ -16,7 +16,7 @@ namespace {
 
 std::string wkt_of(const char* code) {
     PJ* crs = proj_create(nullptr, code);
-    std::string text = proj_as_wkt(nullptr, crs, PJ_WKT1_ESRI, nullptr);
+    std::string text = proj_as_wkt(nullptr, crs, PJ_WKT1_GDAL, nullptr);
     proj_destroy(crs);
     return text;
 }
