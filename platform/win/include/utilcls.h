@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 
 #include "ko_exception.h"
@@ -34,7 +35,7 @@ public:
 
     TComInterface& operator=(const TComInterface& other) { return *this = other.p_; }
     TComInterface& operator=(TComInterface&& other) noexcept {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             Reset();
             p_ = other.p_;
             other.p_ = nullptr;

@@ -1,0 +1,172 @@
+// Features of a shapefile class and the cursor of a search.
+#include "feature_class.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+
+namespace ko_host {
+namespace {
+
+VARTYPE variant_type_of(esriFieldType type) {
+    switch (type) {
+    case esriFieldTypeSmallInteger:
+        return VT_I2;
+    case esriFieldTypeInteger:
+        return VT_I4;
+    case esriFieldTypeSingle:
+        return VT_R4;
+    case esriFieldTypeDouble:
+        return VT_R8;
+    case esriFieldTypeDate:
+        return VT_DATE;
+    default:
+        return VT_BSTR;
+    }
+}
+
+const VARIANT& null_value() {
+    static const variant_value null = [] {
+        variant_value v;
+        v.v.vt = VT_NULL;
+        return v;
+    }();
+    return null.v;
+}
+
+class cursor_obj final : public IFeatureCursor, public host_object {
+public:
+    explicit cursor_obj(feature_class_obj* owner)
+        : holder_(static_cast<IFeatureClass*>(owner)), class_(owner), end_(owner->record_count()) {}
+    KO_HOST_IUNKNOWN
+
+    HRESULT STDMETHODCALLTYPE NextFeature(IFeature** feature) override {
+        if (!feature)
+            return E_POINTER;
+        *feature = nullptr;
+        while (next_ < end_) {
+            int record = next_++;
+            if (!class_->record_deleted(record))
+                return class_->read_feature(record, feature);
+        }
+        return S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE FindField(BSTR name, LONG* index) override {
+        return class_->FindField(name, index);
+    }
+    HRESULT STDMETHODCALLTYPE get_Fields(IFields** fields) override {
+        return class_->get_Fields(fields);
+    }
+
+protected:
+    void* find_interface(REFIID riid) override {
+        if (is_one_of<IUnknown, IFeatureCursor>(riid))
+            return static_cast<IFeatureCursor*>(this);
+        return nullptr;
+    }
+
+private:
+    TComInterface<IFeatureClass> holder_;
+    feature_class_obj* class_;
+    int next_ = 0;
+    int end_;
+};
+
+} // namespace
+
+HRESULT new_cursor(feature_class_obj* owner, IFeatureCursor** out) {
+    return hand_out(new cursor_obj(owner), IID_IFeatureCursor, reinterpret_cast<void**>(out));
+}
+
+feature_obj::feature_obj(feature_class_obj* owner, LONG oid)
+    : class_holder_(static_cast<IFeatureClass*>(owner)), class_(owner), oid_(oid) {}
+
+const VARIANT& feature_obj::value(LONG index) const {
+    return static_cast<size_t>(index) < values_.size() ? values_[index].v : null_value();
+}
+
+void feature_obj::set_value(LONG index, const variant_value& value) {
+    if (values_.size() <= static_cast<size_t>(index))
+        values_.resize(index + 1, variant_value(null_value()));
+    values_[index] = value;
+}
+
+HRESULT feature_obj::get_Value(LONG index, VARIANT* value) {
+    if (!value)
+        return E_POINTER;
+    VariantInit(value);
+    if (index < 0 || index >= class_->field_count())
+        return fail(E_INVALIDARG, "field index out of range");
+    if (index == class_->oid_index()) {
+        value->vt = VT_I4;
+        value->lVal = oid_;
+    } else if (index == class_->shape_index()) {
+        value->vt = shape_ ? VT_UNKNOWN : VT_NULL;
+        value->punkVal = shape_;
+        if (shape_)
+            shape_->AddRef();
+    } else {
+        return VariantCopy(value, &this->value(index));
+    }
+    return S_OK;
+}
+
+HRESULT feature_obj::put_Value(LONG index, VARIANT value) {
+    if (index < 0 || index >= class_->field_count())
+        return fail(E_INVALIDARG, "field index out of range");
+    if (!class_->field_editable(index))
+        return fail(E_ACCESSDENIED, "the field is not editable");
+    variant_value typed;
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY) {
+        typed.v.vt = VT_NULL;
+    } else {
+        HRESULT hr =
+            VariantChangeType(&typed.v, &value, 0, variant_type_of(class_->field_type(index)));
+        if (FAILED(hr))
+            return fail(hr, "the value does not suit the field");
+    }
+    set_value(index, typed);
+    return S_OK;
+}
+
+HRESULT feature_obj::get_Fields(IFields** fields) {
+    return class_->get_Fields(fields);
+}
+
+HRESULT feature_obj::get_HasOID(VARIANT_BOOL* has_oid) {
+    return class_->get_HasOID(has_oid);
+}
+
+HRESULT feature_obj::get_OID(LONG* oid) {
+    if (!oid)
+        return E_POINTER;
+    *oid = oid_;
+    return S_OK;
+}
+
+HRESULT feature_obj::Store() {
+    return class_->store(*this);
+}
+
+HRESULT feature_obj::get_Shape(IGeometry** shape) {
+    if (!shape)
+        return E_POINTER;
+    *shape = shape_;
+    if (shape_)
+        shape_->AddRef();
+    return S_OK;
+}
+
+HRESULT feature_obj::putref_Shape(IGeometry* shape) {
+    if (shape && !class_->accepts(shape))
+        return fail(E_INVALIDARG, "the shape's type differs from the class's");
+    shape_ = shape;
+    return S_OK;
+}
+
+void* feature_obj::find_interface(REFIID riid) {
+    if (is_one_of<IUnknown, IRowBuffer, IRow, IFeature>(riid))
+        return static_cast<IFeature*>(this);
+    return nullptr;
+}
+
+} // namespace ko_host

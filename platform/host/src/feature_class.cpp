@@ -1,0 +1,277 @@
+#include "feature_class.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "ko_win_standin.h"
+#include "spatial_reference.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+
+namespace ko_host {
+namespace {
+
+std::map<std::string, feature_class_obj*>& registry() {
+    static std::map<std::string, feature_class_obj*> classes;
+    return classes;
+}
+
+std::string key_of(const std::string& base) {
+    std::error_code ec;
+    auto path = std::filesystem::weakly_canonical(base, ec);
+    if (ec)
+        path = std::filesystem::absolute(base, ec).lexically_normal();
+    return path.string();
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string();
+}
+
+void remove_files(const std::string& base) {
+    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+        std::remove((base + ext).c_str());
+}
+
+field_definition special_field(const char16_t* name, esriFieldType type) {
+    field_definition f;
+    f.name = name;
+    f.type = type;
+    f.nullable = type != esriFieldTypeOID;
+    f.editable = false;
+    f.required = true;
+    return f;
+}
+
+} // namespace
+
+feature_class_obj::feature_class_obj(IWorkspace* workspace, const std::string& base,
+                                     std::unique_ptr<shapefile> file)
+    : workspace_(workspace), base_(base), key_(key_of(base)), file_(std::move(file)),
+      fields_(make_class_fields()) {
+    shape_type_ = geometry_type_of(file_->shape_type());
+    registry()[key_] = this;
+}
+
+feature_class_obj::~feature_class_obj() {
+    registry().erase(key_);
+}
+
+std::vector<feature_class_obj*> feature_class_obj::open_classes() {
+    std::vector<feature_class_obj*> all;
+    for (auto& entry : registry())
+        all.push_back(entry.second);
+    return all;
+}
+
+HRESULT feature_class_obj::open(IWorkspace* workspace, const std::string& base,
+                                IFeatureClass** out) {
+    auto it = registry().find(key_of(base));
+    if (it != registry().end())
+        return it->second->QueryInterface(IID_IFeatureClass, reinterpret_cast<void**>(out));
+    std::string error;
+    auto file = shapefile::open(base, error);
+    if (!file)
+        return fail(E_FAIL, error);
+    auto* c = new feature_class_obj(workspace, base, std::move(file));
+    c->read_fields_from_file();
+    c->reference_ = make_spatial_reference(read_text(base + ".prj"));
+    return hand_out(c, IID_IFeatureClass, reinterpret_cast<void**>(out));
+}
+
+void feature_class_obj::read_fields_from_file() {
+    add_class_field(special_field(u"FID", esriFieldTypeOID), -1);
+    geometry_definition g;
+    g.type = shape_type_;
+    g.has_z = file_->shape_type() / 10 == 1;
+    g.has_m = file_->shape_type() / 10 == 2 || g.has_z;
+    field_definition shape = special_field(u"Shape", esriFieldTypeGeometry);
+    shape.geometry = make_geometry_definition(g);
+    add_class_field(shape, -1);
+    for (int c = 0; c < file_->column_count(); ++c)
+        add_class_field(file_->column_field(c), c);
+}
+
+void feature_class_obj::add_class_field(const field_definition& field, int column) {
+    if (field.type == esriFieldTypeOID && oid_index_ < 0)
+        oid_index_ = field_count();
+    if (field.type == esriFieldTypeGeometry && shape_index_ < 0)
+        shape_index_ = field_count();
+    append_class_field(fields_, make_field(field));
+    info_.push_back({field.type, column});
+}
+
+HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base, IFields* fields,
+                                  const std::u16string& shape_field, IFeatureClass** out) {
+    if (registry().count(key_of(base)) || std::filesystem::exists(base + ".shp"))
+        return fail(E_FAIL, "the shapefile " + base + ".shp exists already");
+    LONG count = 0;
+    if (!fields || FAILED(fields->get_FieldCount(&count)))
+        return fail(E_INVALIDARG, "a new feature class needs its fields");
+    geometry_definition g;
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IField> f;
+        field_definition d;
+        fields->get_Field(i, &f);
+        if (read_field(f, d) && d.type == esriFieldTypeGeometry && same_name(d.name, shape_field))
+            read_geometry_definition(d.geometry, g);
+    }
+    int shape_type = shape_type_of(g.type, g.has_z, g.has_m);
+    if (shape_type == SHPT_NULL)
+        return fail(E_INVALIDARG, "no shape field " + ko_win::utf16_to_utf8(shape_field) +
+                                      " of a type a shapefile stores");
+    std::string error;
+    auto file = shapefile::create(base, shape_type, error);
+    if (!file)
+        return fail(E_FAIL, error);
+    auto* c = new feature_class_obj(workspace, base, std::move(file));
+    TComInterface<IFeatureClass> holder = hold<IFeatureClass>(c);
+    c->reference_ = g.reference ? g.reference : make_spatial_reference("");
+    HRESULT hr = c->set_up_new(fields, shape_field);
+    std::string wkt = reference_wkt(c->reference_);
+    if (SUCCEEDED(hr) && !wkt.empty()) {
+        std::ofstream prj(base + ".prj", std::ios::binary);
+        prj << wkt;
+    }
+    if (FAILED(hr)) {
+        holder.Reset();
+        remove_files(base);
+        return hr;
+    }
+    c->dirty_ = true;
+    c->flush();
+    *out = holder.Detach();
+    return S_OK;
+}
+
+// The requested fields in their order: an object-id field first when none
+// was asked for, every attribute field a column of the table.
+HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& shape_field) {
+    LONG count = 0;
+    requested->get_FieldCount(&count);
+    std::vector<field_definition> wanted;
+    bool has_oid = false;
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IField> f;
+        field_definition d;
+        requested->get_Field(i, &f);
+        if (!read_field(f, d))
+            continue;
+        has_oid = has_oid || d.type == esriFieldTypeOID;
+        wanted.push_back(d);
+    }
+    if (!has_oid)
+        add_class_field(special_field(u"FID", esriFieldTypeOID), -1);
+    for (field_definition& d : wanted) {
+        if (d.type == esriFieldTypeOID || d.type == esriFieldTypeGeometry) {
+            if (d.type == esriFieldTypeGeometry && !same_name(d.name, shape_field))
+                continue;
+            geometry_definition g;
+            if (read_geometry_definition(d.geometry, g))
+                d.geometry = make_geometry_definition(g);
+            d.editable = false;
+            add_class_field(d, -1);
+            continue;
+        }
+        HRESULT hr = add_attribute(d);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (file_->column_count() > 0)
+        return S_OK;
+    field_definition id;
+    id.name = u"Id";
+    id.type = esriFieldTypeInteger;
+    id.precision = 6;
+    std::string error;
+    if (file_->add_column(id, error) < 0)
+        return fail(E_FAIL, error);
+    placeholder_ = true;
+    return S_OK;
+}
+
+HRESULT feature_class_obj::add_attribute(field_definition& field) {
+    if (field.type == esriFieldTypeOID || field.type == esriFieldTypeGeometry)
+        return fail(E_INVALIDARG, "a class has one object-id field and one shape field");
+    LONG existing = -1;
+    BSTR name = make_bstr(field.name);
+    fields_->FindField(name, &existing);
+    SysFreeString(name);
+    if (existing >= 0)
+        return fail(E_INVALIDARG, "the class has a field " + ko_win::utf16_to_utf8(field.name));
+    field.editable = true;
+    field.geometry = nullptr;
+    std::string error;
+    int column = file_->add_column(field, error);
+    if (column < 0)
+        return fail(E_FAIL, error);
+    if (placeholder_) {
+        file_->delete_column(0);
+        placeholder_ = false;
+        --column;
+    }
+    add_class_field(field, column);
+    dirty_ = true;
+    return S_OK;
+}
+
+bool feature_class_obj::accepts(IGeometry* shape) const {
+    auto* g = impl_of<geometry_object>(shape);
+    return g && g->type() == shape_type_;
+}
+
+HRESULT feature_class_obj::read_feature(int record, IFeature** out) {
+    auto* f = new feature_obj(this, record);
+    f->set_shape(file_->read_shape(record, reference_));
+    for (LONG i = 0; i < field_count(); ++i)
+        if (info_[i].column >= 0)
+            f->set_value(i, file_->read_value(record, info_[i].column, info_[i].type));
+    return hand_out(f, IID_IFeature, reinterpret_cast<void**>(out));
+}
+
+HRESULT feature_class_obj::store(feature_obj& feature) {
+    if (file_->read_only())
+        return fail(E_ACCESSDENIED, "the shapefile " + base_ + ".shp cannot be written");
+    int record = file_->write_shape(feature.oid(), impl_of<geometry_object>(feature.shape()));
+    if (record < 0)
+        return fail(E_FAIL, "the shape cannot be written to " + base_ + ".shp");
+    bool all = true;
+    for (LONG i = 0; i < field_count(); ++i)
+        if (info_[i].column >= 0)
+            all = file_->write_value(record, info_[i].column, feature.value(i)) && all;
+    if (placeholder_) {
+        VARIANT zero;
+        zero.vt = VT_I4;
+        zero.lVal = 0;
+        file_->write_value(record, 0, zero);
+    }
+    feature.set_oid(record);
+    dirty_ = true;
+    return all ? S_OK : fail(E_FAIL, "a value does not fit its field and was cut or left empty");
+}
+
+void feature_class_obj::flush() {
+    if (!dirty_)
+        return;
+    file_->flush();
+    dirty_ = false;
+}
+
+void* feature_class_obj::find_interface(REFIID riid) {
+    if (is_one_of<IUnknown, IClass, IFeatureClass>(riid))
+        return static_cast<IFeatureClass*>(this);
+    if (is_one_of<IDataset>(riid))
+        return static_cast<IDataset*>(this);
+    if (is_one_of<IGeoDataset>(riid))
+        return static_cast<IGeoDataset*>(this);
+    return nullptr;
+}
+
+} // namespace ko_host

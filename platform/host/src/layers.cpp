@@ -1,0 +1,182 @@
+// Feature layers over a feature class, and group layers holding layers in
+// the order they were added. Both are visible at first; a group is expanded.
+#include <vector>
+
+#include "esri_com/esricarto_tlb.h"
+#include "host_classes.h"
+#include "host_object.h"
+
+using namespace Esricarto_tlb;
+using namespace Esrigeodatabase_tlb;
+
+namespace ko_host {
+namespace {
+
+// ILayer over the name and visibility of Self.
+template <class I> class layer_methods : public I {
+public:
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
+        if (!name)
+            return E_POINTER;
+        *name = make_bstr(name_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Name(BSTR name) override {
+        name_ = bstr_text(name);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* visible) override {
+        if (!visible)
+            return E_POINTER;
+        *visible = visible_ ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL visible) override {
+        visible_ = visible != VARIANT_FALSE;
+        return S_OK;
+    }
+
+private:
+    std::u16string name_;
+    bool visible_ = true;
+};
+
+// The first text field names the features unless another is chosen.
+std::u16string first_text_field(IFeatureClass* feature_class) {
+    TComInterface<IFields> fields;
+    LONG count = 0;
+    if (!feature_class || FAILED(feature_class->get_Fields(&fields)) || !fields)
+        return u"";
+    fields->get_FieldCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IField> field;
+        esriFieldType type = esriFieldTypeSmallInteger;
+        fields->get_Field(i, &field);
+        if (field && SUCCEEDED(field->get_Type(&type)) && type == esriFieldTypeString) {
+            BSTR name = nullptr;
+            field->get_Name(&name);
+            std::u16string text = bstr_text(name);
+            SysFreeString(name);
+            return text;
+        }
+    }
+    return u"";
+}
+
+class feature_layer_obj final : public layer_methods<IFeatureLayer>, public host_object {
+public:
+    KO_HOST_IUNKNOWN
+
+    HRESULT STDMETHODCALLTYPE get_FeatureClass(IFeatureClass** feature_class) override {
+        if (!feature_class)
+            return E_POINTER;
+        *feature_class = class_;
+        if (class_)
+            class_->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE putref_FeatureClass(IFeatureClass* feature_class) override {
+        class_ = feature_class;
+        if (display_field_.empty())
+            display_field_ = first_text_field(feature_class);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_DisplayField(BSTR* name) override {
+        if (!name)
+            return E_POINTER;
+        *name = make_bstr(display_field_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_DisplayField(BSTR name) override {
+        display_field_ = bstr_text(name);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Search(IQueryFilter* filter, VARIANT_BOOL recycling,
+                                     IFeatureCursor** cursor) override {
+        if (!cursor)
+            return E_POINTER;
+        *cursor = nullptr;
+        if (!class_)
+            return fail(E_FAIL, "the layer has no feature class");
+        return class_->Search(filter, recycling, cursor);
+    }
+
+protected:
+    void* find_interface(REFIID riid) override {
+        if (is_one_of<IUnknown, ILayer, IFeatureLayer>(riid))
+            return static_cast<IFeatureLayer*>(this);
+        return nullptr;
+    }
+
+private:
+    TComInterface<IFeatureClass> class_;
+    std::u16string display_field_;
+};
+
+class group_layer_obj final : public layer_methods<IGroupLayer>,
+                              public ICompositeLayer,
+                              public host_object {
+public:
+    KO_HOST_IUNKNOWN
+
+    HRESULT STDMETHODCALLTYPE Add(ILayer* layer) override {
+        if (!layer)
+            return E_POINTER;
+        layers_.emplace_back(layer);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clear() override {
+        layers_.clear();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Expanded(VARIANT_BOOL* expanded) override {
+        if (!expanded)
+            return E_POINTER;
+        *expanded = expanded_ ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Expanded(VARIANT_BOOL expanded) override {
+        expanded_ = expanded != VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = static_cast<LONG>(layers_.size());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Layer(LONG index, ILayer** layer) override {
+        if (!layer)
+            return E_POINTER;
+        *layer = nullptr;
+        if (index < 0 || static_cast<size_t>(index) >= layers_.size())
+            return fail(E_INVALIDARG, "layer index out of range");
+        *layer = layers_[static_cast<size_t>(index)];
+        (*layer)->AddRef();
+        return S_OK;
+    }
+
+protected:
+    void* find_interface(REFIID riid) override {
+        if (is_one_of<IUnknown, ILayer, IGroupLayer>(riid))
+            return static_cast<IGroupLayer*>(this);
+        if (is_one_of<ICompositeLayer>(riid))
+            return static_cast<ICompositeLayer*>(this);
+        return nullptr;
+    }
+
+private:
+    std::vector<TComInterface<ILayer>> layers_;
+    bool expanded_ = true;
+};
+
+} // namespace
+
+HRESULT create_feature_layer(REFIID riid, void** object) {
+    return create_object<feature_layer_obj>(riid, object);
+}
+HRESULT create_group_layer(REFIID riid, void** object) {
+    return create_object<group_layer_obj>(riid, object);
+}
+
+} // namespace ko_host

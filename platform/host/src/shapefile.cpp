@@ -1,0 +1,183 @@
+#include "shapefile.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ko_win_standin.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+
+namespace ko_host {
+namespace {
+
+// shapelib's file access, without its messages on standard error: the host
+// reports failures itself.
+void quiet(const char*) {}
+SAHooks* hooks() {
+    static SAHooks h = [] {
+        SAHooks x;
+        SASetupDefaultHooks(&x);
+        x.Error = quiet;
+        return x;
+    }();
+    return &h;
+}
+
+// The code page of a .cpg text or language driver; the ANSI code page when
+// it names none the host knows.
+UINT code_page_of(const char* cpg) {
+    std::string s = cpg ? cpg : "";
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (s.rfind("LDID/", 0) == 0) {
+        switch (std::atoi(s.c_str() + 5)) {
+        case 201:
+            return 1251;
+        case 38:
+        case 101:
+            return 866;
+        case 3:
+        case 87:
+            return 1252;
+        default:
+            return GetACP();
+        }
+    }
+    if (s == "UTF-8" || s == "UTF8")
+        return CP_UTF8;
+    std::string digits;
+    for (char c : s)
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digits += c;
+    UINT cp = digits.empty() || digits.size() > 5 ? 0 : static_cast<UINT>(std::stoul(digits));
+    return cp && IsValidCodePage(cp) ? cp : GetACP();
+}
+
+} // namespace
+
+esriGeometryType geometry_type_of(int shape_type) {
+    switch (shape_type) {
+    case SHPT_POINT:
+    case SHPT_POINTZ:
+    case SHPT_POINTM:
+        return esriGeometryPoint;
+    case SHPT_MULTIPOINT:
+    case SHPT_MULTIPOINTZ:
+    case SHPT_MULTIPOINTM:
+        return esriGeometryMultipoint;
+    case SHPT_ARC:
+    case SHPT_ARCZ:
+    case SHPT_ARCM:
+        return esriGeometryPolyline;
+    case SHPT_POLYGON:
+    case SHPT_POLYGONZ:
+    case SHPT_POLYGONM:
+        return esriGeometryPolygon;
+    default:
+        return esriGeometryNull;
+    }
+}
+
+int shape_type_of(esriGeometryType type, bool has_z, bool has_m) {
+    int base = 0;
+    switch (type) {
+    case esriGeometryPoint:
+        base = SHPT_POINT;
+        break;
+    case esriGeometryMultipoint:
+        base = SHPT_MULTIPOINT;
+        break;
+    case esriGeometryPolyline:
+        base = SHPT_ARC;
+        break;
+    case esriGeometryPolygon:
+        base = SHPT_POLYGON;
+        break;
+    default:
+        return SHPT_NULL;
+    }
+    return has_z ? base + 10 : has_m ? base + 20 : base;
+}
+
+std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string& error) {
+    std::unique_ptr<shapefile> f(new shapefile());
+    f->shp_ = SHPOpenLL(base.c_str(), "rb+", hooks());
+    f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb+", hooks()) : nullptr;
+    if (!f->shp_ || !f->dbf_) {
+        if (f->shp_)
+            SHPClose(f->shp_);
+        f->read_only_ = true;
+        f->shp_ = SHPOpenLL(base.c_str(), "rb", hooks());
+        f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb", hooks()) : nullptr;
+    }
+    if (!f->shp_ || !f->dbf_) {
+        error = "cannot open the shapefile " + base + ".shp with its table";
+        return nullptr;
+    }
+    int count = 0;
+    SHPGetInfo(f->shp_, &count, &f->shape_type_, nullptr, nullptr);
+    if (f->shape_type_ != SHPT_NULL && geometry_type_of(f->shape_type_) == esriGeometryNull) {
+        error = "the shapefile " + base + ".shp holds shapes the host does not read";
+        return nullptr;
+    }
+    f->code_page_ = code_page_of(DBFGetCodePage(f->dbf_));
+    return f;
+}
+
+std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_type,
+                                             std::string& error) {
+    std::unique_ptr<shapefile> f(new shapefile());
+    f->code_page_ = GetACP();
+    std::string cpg = f->code_page_ == CP_UTF8 ? "UTF-8" : std::to_string(f->code_page_);
+    f->shp_ = SHPCreateLL(base.c_str(), shape_type, hooks());
+    f->dbf_ = f->shp_ ? DBFCreateLL((base + ".dbf").c_str(), cpg.c_str(), hooks()) : nullptr;
+    if (!f->shp_ || !f->dbf_) {
+        error = "cannot create the shapefile " + base + ".shp";
+        return nullptr;
+    }
+    f->shape_type_ = shape_type;
+    return f;
+}
+
+shapefile::~shapefile() {
+    if (shp_)
+        SHPClose(shp_);
+    if (dbf_)
+        DBFClose(dbf_);
+}
+
+int shapefile::record_count() const {
+    int count = 0;
+    SHPGetInfo(shp_, &count, nullptr, nullptr, nullptr);
+    return count;
+}
+
+std::vector<vertex> shapefile::bounds() const {
+    int count = 0;
+    double lo[4] = {}, hi[4] = {};
+    SHPGetInfo(shp_, &count, nullptr, lo, hi);
+    if (count == 0)
+        return {};
+    return {{lo[0], lo[1]}, {hi[0], hi[1]}};
+}
+
+bool shapefile::record_deleted(int record) const {
+    return record < DBFGetRecordCount(dbf_) && DBFIsRecordDeleted(dbf_, record);
+}
+
+std::string shapefile::encode(const std::u16string& text) const {
+    return ko_win::from_utf16(code_page_, text);
+}
+
+std::u16string shapefile::decode(const char* text) const {
+    return ko_win::to_utf16(code_page_, text ? text : "");
+}
+
+void shapefile::flush() {
+    if (read_only_)
+        return;
+    SHPWriteHeader(shp_);
+    DBFUpdateHeader(dbf_);
+}
+
+} // namespace ko_host

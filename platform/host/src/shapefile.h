@@ -1,0 +1,76 @@
+// One shapefile on disk through shapelib: the shapes of .shp and .shx and the
+// table of .dbf, read and written record by record. Texts of the table are in
+// the code page its .cpg file names (the ANSI code page when there is none);
+// new tables are written in the ANSI code page with a .cpg file saying so.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <shapefil.h>
+
+#include "fields.h"
+#include "geometry.h"
+
+namespace ko_host {
+
+class shapefile {
+public:
+    // base: the path without ".shp", in UTF-8. Opens for update, or for reading
+    // when the files cannot be written. Null with a message on failure.
+    static std::unique_ptr<shapefile> open(const std::string& base, std::string& error);
+    // Makes new empty .shp, .shx and .dbf files of a shape type (SHPT_*).
+    static std::unique_ptr<shapefile> create(const std::string& base, int shape_type,
+                                             std::string& error);
+    ~shapefile();
+    shapefile(const shapefile&) = delete;
+    shapefile& operator=(const shapefile&) = delete;
+
+    int shape_type() const { return shape_type_; }
+    bool read_only() const { return read_only_; }
+    int record_count() const;
+    bool record_deleted(int record) const;
+    // The corners of the box around every shape; none without shapes.
+    std::vector<vertex> bounds() const;
+
+    // The shape of a record with the spatial reference; null for a null shape.
+    TComInterface<IGeometry> read_shape(int record, ISpatialReference* reference) const;
+    // Writes a shape (null or empty: a null shape) at a record, or appends it
+    // when record is -1. The record's index, or -1 on failure.
+    int write_shape(int record, const geometry_object* shape);
+
+    int column_count() const;
+    // The field a column stands for; its name in UTF-16.
+    field_definition column_field(int column) const;
+    // Adds a column for a field and settles the field's width and digits as
+    // written. The new column's index, or -1 with a message.
+    int add_column(field_definition& field, std::string& error);
+    bool delete_column(int column);
+
+    // The value of a column as a variant of the field type's kind.
+    variant_value read_value(int record, int column, esriFieldType type) const;
+    // Writes a value (already of the field's kind); false when it does not fit.
+    bool write_value(int record, int column, const VARIANT& value);
+
+    // Writes the headers and the index so that other readers see every record.
+    void flush();
+
+private:
+    shapefile() = default;
+    std::string encode(const std::u16string& text) const;
+    std::u16string decode(const char* text) const;
+
+    SHPHandle shp_ = nullptr;
+    DBFHandle dbf_ = nullptr;
+    int shape_type_ = SHPT_NULL;
+    bool read_only_ = false;
+    UINT code_page_ = 0;
+};
+
+// The host geometry type of a shapefile shape type; esriGeometryNull for one
+// the host does not handle.
+esriGeometryType geometry_type_of(int shape_type);
+// The shapefile shape type for a geometry type, or 0 (SHPT_NULL) for none.
+int shape_type_of(esriGeometryType type, bool has_z, bool has_m);
+
+} // namespace ko_host

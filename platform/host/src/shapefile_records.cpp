@@ -1,0 +1,289 @@
+// Records of a shapefile: shapes to and from host geometry, table columns to
+// and from host fields, values to and from variants.
+#include <cstdio>
+#include <cstring>
+
+#include "ko_win_standin.h"
+#include "shapefile.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+
+namespace ko_host {
+namespace {
+
+struct object_deleter {
+    void operator()(SHPObject* o) const { SHPDestroyObject(o); }
+};
+using object_ptr = std::unique_ptr<SHPObject, object_deleter>;
+
+std::vector<vertex> vertices_of(const SHPObject& o, int first, int end) {
+    std::vector<vertex> v;
+    for (int i = first; i < end; ++i)
+        v.push_back({o.padfX[i], o.padfY[i]});
+    return v;
+}
+
+host_object* shape_of(const SHPObject& o, esriGeometryType type) {
+    if (type == esriGeometryPoint)
+        return new_point_object({o.padfX[0], o.padfY[0]});
+    if (type == esriGeometryMultipoint)
+        return new_vertex_list(esriGeometryMultipoint, vertices_of(o, 0, o.nVertices));
+    multipart* shape = new_multipart(type);
+    for (int p = 0; p < o.nParts; ++p) {
+        int end = p + 1 < o.nParts ? o.panPartStart[p + 1] : o.nVertices;
+        shape->append_part(vertices_of(o, o.panPartStart[p], end));
+    }
+    return shape;
+}
+
+// The vertices and part starts to write; a polygon's rings are closed, as
+// the file format wants them, and parts without vertices are left out.
+void collect(const geometry_object& shape, std::vector<double>& x, std::vector<double>& y,
+             std::vector<int>& starts) {
+    auto add = [&](const std::vector<vertex>& points, bool ring) {
+        if (points.empty())
+            return;
+        starts.push_back(static_cast<int>(x.size()));
+        for (const vertex& p : points) {
+            x.push_back(p.x);
+            y.push_back(p.y);
+        }
+        if (ring && !same_vertex(points.front(), points.back())) {
+            x.push_back(points.front().x);
+            y.push_back(points.front().y);
+        }
+    };
+    if (auto* parts = dynamic_cast<const multipart*>(&shape)) {
+        for (size_t i = 0; i < parts->part_count(); ++i)
+            add(parts->part(i).points(), parts->part_type() == esriGeometryRing);
+        return;
+    }
+    add(shape.vertices(), false);
+}
+
+// At most width bytes, never cutting a UTF-8 sequence.
+void cut(std::string& text, size_t width, bool utf8) {
+    if (text.size() <= width)
+        return;
+    size_t end = width;
+    while (utf8 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
+}
+
+bool is_number(char type) {
+    return type == 'N' || type == 'F';
+}
+
+// The dBASE column of a field: type, width and decimals.
+bool column_of(const field_definition& f, char& type, int& width, int& decimals) {
+    LONG p = f.precision > 0 ? std::min<LONG>(f.precision, 254) : 0;
+    type = 'N';
+    decimals = 0;
+    switch (f.type) {
+    case esriFieldTypeString:
+        type = 'C';
+        width = f.length > 0 ? std::min<LONG>(f.length, 254) : 50;
+        return true;
+    case esriFieldTypeSmallInteger:
+        width = p ? p : 5;
+        return true;
+    case esriFieldTypeInteger:
+        width = p ? p : 9;
+        return true;
+    case esriFieldTypeSingle:
+        width = p ? p : 13;
+        decimals = p ? f.scale : 6;
+        break;
+    case esriFieldTypeDouble:
+        width = p ? p : 24;
+        decimals = p ? f.scale : 15;
+        break;
+    case esriFieldTypeDate:
+        type = 'D';
+        width = 8;
+        return true;
+    default:
+        return false;
+    }
+    decimals = std::max(0, std::min(decimals, width - 2));
+    return true;
+}
+
+} // namespace
+
+TComInterface<IGeometry> shapefile::read_shape(int record, ISpatialReference* reference) const {
+    TComInterface<IGeometry> result;
+    object_ptr o(SHPReadObject(shp_, record));
+    esriGeometryType type = o ? geometry_type_of(o->nSHPType) : esriGeometryNull;
+    if (type == esriGeometryNull || o->nVertices == 0)
+        return result;
+    result = hold<IGeometry>(shape_of(*o, type));
+    result->putref_SpatialReference(reference);
+    return result;
+}
+
+int shapefile::write_shape(int record, const geometry_object* shape) {
+    if (read_only_)
+        return -1;
+    std::vector<double> x, y;
+    std::vector<int> starts;
+    if (shape)
+        collect(*shape, x, y, starts);
+    object_ptr o;
+    if (x.empty())
+        o.reset(SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr));
+    else
+        o.reset(SHPCreateObject(shape_type_, -1, static_cast<int>(starts.size()), starts.data(),
+                                nullptr, static_cast<int>(x.size()), x.data(), y.data(), nullptr,
+                                nullptr));
+    return o ? SHPWriteObject(shp_, record, o.get()) : -1;
+}
+
+int shapefile::column_count() const {
+    return DBFGetFieldCount(dbf_);
+}
+
+field_definition shapefile::column_field(int column) const {
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(dbf_, column, name, &width, &decimals);
+    char type = DBFGetNativeFieldType(dbf_, column);
+    field_definition f;
+    f.name = decode(name);
+    if (is_number(type)) {
+        f.type = decimals > 0 || width > 9 ? esriFieldTypeDouble
+                 : width > 5               ? esriFieldTypeInteger
+                                           : esriFieldTypeSmallInteger;
+        f.precision = width;
+        f.scale = decimals;
+    } else if (type == 'D') {
+        f.type = esriFieldTypeDate;
+        f.length = 8;
+    } else {
+        f.type = esriFieldTypeString;
+        f.length = width;
+    }
+    return f;
+}
+
+int shapefile::add_column(field_definition& field, std::string& error) {
+    char type = 'C';
+    int width = 0, decimals = 0;
+    if (!column_of(field, type, width, decimals)) {
+        error = "a shapefile cannot store a field of this type";
+        return -1;
+    }
+    std::string name = encode(field.name);
+    cut(name, XBASE_FLDNAME_LEN_WRITE, code_page_ == CP_UTF8);
+    if (name.empty() || read_only_) {
+        error = read_only_ ? "the shapefile cannot be written" : "a field needs a name";
+        return -1;
+    }
+    int column = DBFAddNativeFieldType(dbf_, name.c_str(), type, width, decimals);
+    if (column < 0) {
+        error = "the table does not take the field " + ko_win::utf16_to_utf8(field.name);
+        return -1;
+    }
+    field.name = decode(name.c_str());
+    if (type == 'C' || type == 'D') {
+        field.length = width;
+        field.precision = field.scale = 0;
+    } else {
+        field.precision = width;
+        field.scale = decimals;
+    }
+    return column;
+}
+
+bool shapefile::delete_column(int column) {
+    return !read_only_ && DBFDeleteField(dbf_, column);
+}
+
+variant_value shapefile::read_value(int record, int column, esriFieldType type) const {
+    variant_value value;
+    value.v.vt = VT_NULL;
+    if (record >= DBFGetRecordCount(dbf_))
+        return value;
+    char native = DBFGetNativeFieldType(dbf_, column);
+    if (is_number(native)) {
+        if (DBFIsAttributeNULL(dbf_, record, column))
+            return value;
+        double d = DBFReadDoubleAttribute(dbf_, record, column);
+        if (type == esriFieldTypeSmallInteger && d >= -32768 && d <= 32767) {
+            value.v.vt = VT_I2;
+            value.v.iVal = static_cast<SHORT>(d);
+        } else if ((type == esriFieldTypeSmallInteger || type == esriFieldTypeInteger) &&
+                   d >= -2147483648.0 && d <= 2147483647.0) {
+            value.v.vt = VT_I4;
+            value.v.lVal = static_cast<LONG>(d);
+        } else if (type == esriFieldTypeSingle) {
+            value.v.vt = VT_R4;
+            value.v.fltVal = static_cast<float>(d);
+        } else {
+            value.v.vt = VT_R8;
+            value.v.dblVal = d;
+        }
+        return value;
+    }
+    const char* text = DBFReadStringAttribute(dbf_, record, column);
+    if (native == 'D') {
+        SYSTEMTIME t = {};
+        int year = 0, month = 0, day = 0;
+        DATE date = 0;
+        if (text && std::strlen(text) == 8 &&
+            std::sscanf(text, "%4d%2d%2d", &year, &month, &day) == 3) {
+            t.wYear = static_cast<WORD>(year);
+            t.wMonth = static_cast<WORD>(month);
+            t.wDay = static_cast<WORD>(day);
+            if (SystemTimeToVariantTime(&t, &date)) {
+                value.v.vt = VT_DATE;
+                value.v.date = date;
+            }
+        }
+        return value;
+    }
+    value.v.vt = VT_BSTR;
+    value.v.bstrVal = make_bstr(decode(text));
+    return value;
+}
+
+bool shapefile::write_value(int record, int column, const VARIANT& value) {
+    if (read_only_)
+        return false;
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+        return DBFWriteNULLAttribute(dbf_, record, column);
+    char native = DBFGetNativeFieldType(dbf_, column);
+    variant_value v;
+    if (is_number(native)) {
+        char name[XBASE_FLDNAME_LEN_READ + 1];
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(dbf_, column, name, &width, &decimals);
+        bool whole = decimals == 0 && width < 10;
+        if (FAILED(VariantChangeType(&v.v, &value, 0, whole ? VT_I4 : VT_R8)))
+            return false;
+        return whole ? DBFWriteIntegerAttribute(dbf_, record, column, v.v.lVal)
+                     : DBFWriteDoubleAttribute(dbf_, record, column, v.v.dblVal);
+    }
+    if (native == 'D') {
+        SYSTEMTIME t = {};
+        if (FAILED(VariantChangeType(&v.v, &value, 0, VT_DATE)) ||
+            !VariantTimeToSystemTime(v.v.date, &t))
+            return false;
+        char text[16];
+        std::snprintf(text, sizeof text, "%04u%02u%02u", t.wYear % 10000u, t.wMonth, t.wDay);
+        // shapelib writes texts into date columns as numbers: the bytes go in as they are.
+        return DBFWriteAttributeDirectly(dbf_, record, column, text);
+    }
+    if (FAILED(VariantChangeType(&v.v, &value, 0, VT_BSTR)))
+        return false;
+    char name[XBASE_FLDNAME_LEN_READ + 1];
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(dbf_, column, name, &width, &decimals);
+    std::string text = encode(bstr_text(v.v.bstrVal));
+    cut(text, static_cast<size_t>(width), code_page_ == CP_UTF8);
+    return DBFWriteStringAttribute(dbf_, record, column, text.c_str());
+}
+
+} // namespace ko_host

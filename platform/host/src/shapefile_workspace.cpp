@@ -1,0 +1,139 @@
+// The shapefile workspace factory and its workspaces: a folder of shapefiles.
+#include <filesystem>
+
+#include "esri_com/esridatasourcesfile_tlb.h"
+#include "feature_class.h"
+#include "host_classes.h"
+#include "ko_win_standin.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrisystem_tlb;
+
+namespace ko_host {
+namespace {
+
+// The class name of a file name: without ".shp" (letter case ignored).
+bool class_base(BSTR name, std::string& base) {
+    std::u16string text = bstr_text(name);
+    if (text.size() > 4 && same_name(text.substr(text.size() - 4), u".shp"))
+        text.resize(text.size() - 4);
+    base = ko_win::utf16_to_utf8(text);
+    return !base.empty() && base.find_first_of("/\\") == std::string::npos;
+}
+
+class workspace_obj final : public IWorkspace,
+                            public IFeatureWorkspace,
+                            public IDataset,
+                            public host_object {
+public:
+    explicit workspace_obj(std::string folder) : folder_(std::move(folder)) {}
+    KO_HOST_IUNKNOWN
+
+    HRESULT STDMETHODCALLTYPE get_PathName(BSTR* path) override {
+        if (!path)
+            return E_POINTER;
+        *path = make_bstr(folder_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
+        if (!name)
+            return E_POINTER;
+        *name = make_bstr(std::filesystem::path(folder_).filename().string());
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Workspace(IWorkspace** workspace) override {
+        return query(IID_IWorkspace, reinterpret_cast<void**>(workspace));
+    }
+    HRESULT STDMETHODCALLTYPE CreateFeatureClass(BSTR name, IFields* fields, IUID*, IUID*,
+                                                 esriFeatureType feature_type, BSTR shape_field,
+                                                 BSTR, IFeatureClass** feature_class) override {
+        if (!feature_class)
+            return E_POINTER;
+        *feature_class = nullptr;
+        std::string base;
+        if (!class_base(name, base))
+            return fail(E_INVALIDARG, "a shapefile name without folders is needed");
+        if (feature_type != esriFTSimple)
+            return fail(E_INVALIDARG, "shapefiles hold simple features only");
+        return feature_class_obj::create(this, folder_ + "/" + base, fields, bstr_text(shape_field),
+                                         feature_class);
+    }
+    HRESULT STDMETHODCALLTYPE OpenFeatureClass(BSTR name, IFeatureClass** feature_class) override {
+        if (!feature_class)
+            return E_POINTER;
+        *feature_class = nullptr;
+        std::string base;
+        if (!class_base(name, base))
+            return fail(E_INVALIDARG, "a shapefile name without folders is needed");
+        return feature_class_obj::open(this, folder_ + "/" + base, feature_class);
+    }
+
+protected:
+    void* find_interface(REFIID riid) override {
+        if (is_one_of<IUnknown, IWorkspace>(riid))
+            return static_cast<IWorkspace*>(this);
+        if (is_one_of<IFeatureWorkspace>(riid))
+            return static_cast<IFeatureWorkspace*>(this);
+        if (is_one_of<IDataset>(riid))
+            return static_cast<IDataset*>(this);
+        return nullptr;
+    }
+
+private:
+    std::string folder_;
+};
+
+class factory_obj final : public IWorkspaceFactory, public host_object {
+public:
+    KO_HOST_IUNKNOWN
+
+    HRESULT STDMETHODCALLTYPE Open(IPropertySet* properties, OLE_HANDLE,
+                                   IWorkspace** workspace) override {
+        if (!workspace)
+            return E_POINTER;
+        *workspace = nullptr;
+        if (!properties)
+            return fail(E_INVALIDARG, "the property DATABASE names the folder");
+        variant_value database, text;
+        BSTR key = SysAllocString(u"DATABASE");
+        HRESULT hr = properties->GetProperty(key, &database.v);
+        SysFreeString(key);
+        if (FAILED(hr) || FAILED(VariantChangeType(&text.v, &database.v, 0, VT_BSTR)))
+            return fail(E_INVALIDARG, "the property DATABASE names the folder");
+        return open_folder(text.v.bstrVal, workspace);
+    }
+    HRESULT STDMETHODCALLTYPE OpenFromFile(BSTR path, OLE_HANDLE, IWorkspace** workspace) override {
+        if (!workspace)
+            return E_POINTER;
+        *workspace = nullptr;
+        return open_folder(path, workspace);
+    }
+
+protected:
+    void* find_interface(REFIID riid) override {
+        if (is_one_of<IUnknown, IWorkspaceFactory>(riid))
+            return static_cast<IWorkspaceFactory*>(this);
+        return nullptr;
+    }
+
+private:
+    // A folder path without its final separators; the folder must exist.
+    static HRESULT open_folder(BSTR path, IWorkspace** workspace) {
+        std::string folder = bstr_path(path);
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        std::error_code ec;
+        if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+            return fail(E_FAIL, "no folder " + folder);
+        return hand_out(new workspace_obj(folder), IID_IWorkspace,
+                        reinterpret_cast<void**>(workspace));
+    }
+};
+
+} // namespace
+
+HRESULT create_shapefile_workspace_factory(REFIID riid, void** object) {
+    return create_object<factory_obj>(riid, object);
+}
+
+} // namespace ko_host

@@ -1,0 +1,26 @@
+// Spatial references: the unknown coordinate system, and known systems read
+// from the well-known text of a .prj file. Projection goes through PROJ.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+
+namespace ko_host {
+
+// A new spatial reference: known when PROJ reads the text, else unknown.
+TComInterface<ISpatialReference> make_spatial_reference(const std::string& wkt);
+// The well-known text of a known system; empty for an unknown one or a
+// foreign object.
+std::string reference_wkt(ISpatialReference* reference);
+
+// Projects the vertices from one system into another. Nothing changes (and
+// changed stays false) when either side is unknown or missing or both are the
+// same system. A failure leaves the vertices as they were.
+HRESULT project_vertices(ISpatialReference* from, ISpatialReference* to, std::vector<vertex>& v,
+                         bool& changed);
+
+HRESULT create_unknown_coordinate_system(REFIID riid, void** object);
+
+} // namespace ko_host

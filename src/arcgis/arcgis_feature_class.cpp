@@ -1,0 +1,199 @@
+#include "arcgis/arcgis_feature_class.h"
+
+#include <string>
+
+#include "arcgis/arcgis_file_name.h"
+#include "arcgis/arcgis_geometry.h"
+#include "arcgis/arcgis_text.h"
+#include "esri_com/esridatasourcesfile_tlb.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+using namespace Esrisystem_tlb;
+
+namespace {
+
+// A field is copied when it is editable and not the geometry: object ids and
+// computed fields are not editable.
+bool field_counts(IField* field) {
+    VARIANT_BOOL editable = VARIANT_FALSE;
+    esriFieldType type = esriFieldTypeGeometry;
+    field->get_Editable(&editable);
+    field->get_Type(&type);
+    return editable != VARIANT_FALSE && type != esriFieldTypeGeometry;
+}
+
+VARIANT_BOOL host_flag(unsigned char flag) {
+    return flag ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// The shapefile workspace of a folder, or none.
+TComInterface<IWorkspace> open_folder(const OLECHAR* folder) {
+    TComInterface<IWorkspaceFactory> factory = create_host_object<IWorkspaceFactory>(
+        Esridatasourcesfile_tlb::CLSID_ShapefileWorkspaceFactory);
+    TComInterface<IPropertySet> properties = create_host_object<IPropertySet>(CLSID_PropertySet);
+    VARIANT database;
+    VariantInit(&database);
+    database.vt = VT_BSTR;
+    database.bstrVal = SysAllocString(folder);
+    properties->SetProperty(Tko_host_string("DATABASE"), database);
+    VariantClear(&database);
+    TComInterface<IWorkspace> workspace;
+    if (FAILED(factory->Open(properties, 0, &workspace)))
+        workspace = nullptr;
+    return workspace;
+}
+
+TComInterface<IGeometryDefEdit> new_geometry_definition(int geometry_type, unsigned char has_m,
+                                                        unsigned char has_z) {
+    TComInterface<IGeometryDefEdit> definition =
+        create_host_object<IGeometryDefEdit>(CLSID_GeometryDef);
+    definition->put_GeometryType(static_cast<esriGeometryType>(geometry_type));
+    definition->put_HasZ(host_flag(has_z));
+    definition->put_HasM(host_flag(has_m));
+    definition->putref_SpatialReference(
+        create_host_object<ISpatialReference>(CLSID_UnknownCoordinateSystem));
+    return definition;
+}
+
+void add_object_id_field(IFieldsEdit* fields) {
+    TComInterface<IField> field = create_host_object<IField>(CLSID_Field);
+    TComInterface<IFieldEdit> edit(field.get());
+    edit->put_Name(Tko_host_string("OBJECTID"));
+    edit->put_AliasName(Tko_host_string("OBJECTID"));
+    edit->put_Type(esriFieldTypeOID);
+    fields->AddField(field);
+}
+
+void add_shape_field(IFieldsEdit* fields, IGeometryDefEdit* definition) {
+    TComInterface<IField> field = create_host_object<IField>(CLSID_Field);
+    TComInterface<IFieldEdit> edit(field.get());
+    edit->put_Name(Tko_host_string("SHAPE"));
+    edit->put_IsNullable(VARIANT_TRUE);
+    edit->put_Type(esriFieldTypeGeometry);
+    edit->putref_GeometryDef(TComInterface<IGeometryDef>(definition));
+    edit->put_Required(VARIANT_TRUE);
+    fields->AddField(field);
+}
+
+} // namespace
+
+TComInterface<IFeatureClass> create_shape_feature_class(const char* path, int geometry_type,
+                                                        unsigned char has_m, unsigned char has_z) {
+    std::string file_name = arcgis_extract_file_name(path);
+    std::string folder = arcgis_extract_file_path(path);
+    std::u16string wide_name = to_wide_text(file_name.c_str());
+    std::u16string wide_folder = to_wide_text(folder.c_str());
+
+    TComInterface<IFeatureClass> result;
+    TComInterface<IWorkspace> workspace = open_folder(wide_folder.c_str());
+    if (!workspace)
+        return result;
+    TComInterface<IFields> fields = create_host_object<IFields>(CLSID_Fields);
+    TComInterface<IFieldsEdit> fields_edit(fields.get());
+    TComInterface<IGeometryDefEdit> definition =
+        new_geometry_definition(geometry_type, has_m, has_z);
+    add_object_id_field(fields_edit);
+    add_shape_field(fields_edit, definition);
+
+    TComInterface<IFeatureWorkspace> feature_workspace(workspace.get());
+    feature_workspace->CreateFeatureClass(Tko_host_string(wide_name.c_str()), fields, nullptr,
+                                          nullptr, esriFTSimple, Tko_host_string("Shape"),
+                                          Tko_host_string(""), &result);
+    return result;
+}
+
+void copy_field_definitions(IFeatureClass* source, IFeatureClass* target) {
+    TComInterface<IFeatureClass> from(source), to(target);
+    require_host_object(source, "copy_field_definitions");
+    require_host_object(target, "copy_field_definitions");
+    TComInterface<IFields> fields;
+    from->get_Fields(&fields);
+    LONG count = 0;
+    if (fields)
+        fields->get_FieldCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IField> field;
+        fields->get_Field(i, &field);
+        if (!field || !field_counts(field))
+            continue;
+        TComInterface<IField> same;
+        fields->get_Field(i, &same);
+        to->AddField(same);
+    }
+}
+
+TComInterface<IField> add_field(IFeatureClass* feature_class, const char* name, int type) {
+    TComInterface<IFeatureClass> held(feature_class);
+    require_host_object(feature_class, "add_field");
+    TComInterface<IField> field = create_host_object<IField>(CLSID_Field);
+    TComInterface<IFieldEdit> edit(field.get());
+    edit->put_Name(Tko_host_string(name));
+    edit->put_Type(static_cast<esriFieldType>(type));
+    held->AddField(field);
+    return field;
+}
+
+void copy_field_values(IFeature* source, IFeature* target) {
+    TComInterface<IFeature> from(source), to(target);
+    require_host_object(source, "copy_field_values");
+    require_host_object(target, "copy_field_values");
+    TComInterface<IFields> source_fields, target_fields;
+    from->get_Fields(&source_fields);
+    to->get_Fields(&target_fields);
+    LONG count = 0;
+    if (source_fields && target_fields)
+        source_fields->get_FieldCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IField> field;
+        source_fields->get_Field(i, &field);
+        if (!field)
+            continue;
+        BSTR name = nullptr;
+        field->get_Name(&name);
+        LONG j = -1;
+        target_fields->FindField(name, &j);
+        SysFreeString(name);
+        TComInterface<IField> target_field;
+        if (j >= 0)
+            target_fields->get_Field(j, &target_field);
+        if (!target_field || !field_counts(target_field))
+            continue;
+        VARIANT value;
+        VariantInit(&value);
+        from->get_Value(i, &value);
+        to->put_Value(j, value);
+        VariantClear(&value);
+    }
+}
+
+namespace {
+
+template <class Shape>
+TComInterface<IFeature> create_feature(IFeatureClass* feature_class, const Tko_op2d& object,
+                                       REFCLSID shape_class, const char* what,
+                                       void (*fill)(const Tko_op2d&, Shape*)) {
+    TComInterface<IFeatureClass> held(feature_class);
+    require_host_object(feature_class, what);
+    TComInterface<IFeature> feature;
+    held->CreateFeature(&feature);
+    require_host_object(feature, what);
+    TComInterface<Shape> shape = create_host_object<Shape>(shape_class);
+    fill(object, shape);
+    feature->putref_Shape(shape);
+    return feature;
+}
+
+} // namespace
+
+TComInterface<IFeature> create_polyline_feature(IFeatureClass* feature_class,
+                                                const Tko_op2d& object) {
+    return create_feature<IPolyline>(feature_class, object, CLSID_Polyline,
+                                     "create_polyline_feature", object_to_polyline);
+}
+
+TComInterface<IFeature> create_polygon_feature(IFeatureClass* feature_class,
+                                               const Tko_op2d& object) {
+    return create_feature<IPolygon>(feature_class, object, CLSID_Polygon, "create_polygon_feature",
+                                    object_to_polygon);
+}

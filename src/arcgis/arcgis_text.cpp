@@ -1,0 +1,88 @@
+#include "arcgis/arcgis_text.h"
+
+#include <vector>
+
+#include "ko_exception.h"
+
+using namespace Esridisplay_tlb;
+
+namespace {
+
+// The result of the last to_wide_text call.
+std::u16string wide_text_buffer;
+
+} // namespace
+
+const OLECHAR* to_wide_text(const char* text) {
+    if (!text)
+        text = "";
+    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::vector<OLECHAR> converted(size > 0 ? size : 1, 0);
+    if (size > 0 && MultiByteToWideChar(CP_ACP, 0, text, -1, converted.data(), size) != 0)
+        wide_text_buffer.assign(converted.data());
+    else
+        wide_text_buffer.clear();
+    return wide_text_buffer.c_str();
+}
+
+TComInterface<IColor> make_rgb_color(int color) {
+    TComInterface<IColor> result = create_host_object<IColor>(CLSID_RgbColor);
+    result->put_RGB(color);
+    return result;
+}
+
+TComInterface<IColor> make_null_color() {
+    TComInterface<IColor> result = create_host_object<IColor>(CLSID_RgbColor);
+    result->put_NullColor(VARIANT_TRUE);
+    return result;
+}
+
+Tko_host_string::Tko_host_string(const char* text) {
+    if (!text)
+        text = "";
+    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    f_text = SysAllocStringLen(nullptr, size > 1 ? size - 1 : 0);
+    if (size <= 1 || MultiByteToWideChar(CP_ACP, 0, text, -1, f_text, size) == 0)
+        f_text[0] = 0;
+}
+
+Tko_host_string::Tko_host_string(const OLECHAR* text) : f_text(SysAllocString(text ? text : u"")) {}
+
+Tko_host_string::~Tko_host_string() {
+    SysFreeString(f_text);
+}
+
+std::string host_string_text(BSTR text) {
+    std::string result;
+    if (text) {
+        int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+        if (size > 1) {
+            std::vector<char> converted(size, 0);
+            WideCharToMultiByte(CP_ACP, 0, text, -1, converted.data(), size, nullptr, nullptr);
+            result = converted.data();
+        }
+    }
+    SysFreeString(text);
+    return result;
+}
+
+Tko_missing_arg::Tko_missing_arg() {
+    VariantInit(&f_value);
+    f_value.vt = VT_ERROR;
+    f_value.scode = DISP_E_PARAMNOTFOUND;
+}
+
+Tko_missing_arg::~Tko_missing_arg() {
+    VariantClear(&f_value);
+}
+
+void throw_no_host_object(REFCLSID clsid) {
+    OLECHAR text[40] = {};
+    StringFromGUID2(clsid, text, 40);
+    throw Exception("Хост не создал объект класса " + host_string_text(SysAllocString(text)) + ".");
+}
+
+void require_host_object(const void* object, const char* what) {
+    if (!object)
+        throw Exception(std::string("Нет объекта хоста для операции ") + what + ".");
+}

@@ -1,0 +1,135 @@
+// Spatial references read from .prj files and the projection of shapes
+// between them through PROJ.
+#include <cmath>
+#include <fstream>
+
+#include <proj.h>
+#include <shapefil.h>
+
+#include "host_test_support.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+using namespace host_test;
+
+namespace {
+
+std::string wkt_of(const char* code) {
+    PJ* crs = proj_create(nullptr, code);
+    std::string text = proj_as_wkt(nullptr, crs, PJ_WKT1_GDAL, nullptr);
+    proj_destroy(crs);
+    return text;
+}
+
+// A polyline shapefile of one feature, with a .prj file when wkt is given.
+void write_line(const std::string& base, const std::vector<double>& x, const std::vector<double>& y,
+                const std::string& wkt) {
+    SHPHandle shp = SHPCreate(base.c_str(), SHPT_ARC);
+    SHPObject* o =
+        SHPCreateSimpleObject(SHPT_ARC, static_cast<int>(x.size()), x.data(), y.data(), nullptr);
+    SHPWriteObject(shp, -1, o);
+    SHPDestroyObject(o);
+    SHPClose(shp);
+    DBFHandle dbf = DBFCreate((base + ".dbf").c_str());
+    DBFAddField(dbf, "Id", FTInteger, 6, 0);
+    DBFWriteIntegerAttribute(dbf, 0, 0, 0);
+    DBFClose(dbf);
+    if (!wkt.empty())
+        std::ofstream(base + ".prj") << wkt;
+}
+
+class HostProjection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        geographic = wkt_of("EPSG:4326");
+        utm = wkt_of("EPSG:32633");
+        write_line(dir.path("geo"), {15, 15.5, 16}, {0, 1, 52}, geographic);
+        write_line(dir.path("geo_too"), {0, 1}, {0, 1}, geographic);
+        write_line(dir.path("utm"), {500000, 500100}, {0, 100}, utm);
+        write_line(dir.path("plain"), {15, 16}, {0, 1}, "");
+        workspace = open_workspace(dir.path());
+    }
+
+    TComInterface<IGeometry> first_shape(const char* name) {
+        TComInterface<IFeatureClass> c;
+        workspace->OpenFeatureClass(bstr(name), &c);
+        TComInterface<IFeature> f;
+        c->GetFeature(0, &f);
+        TComInterface<IGeometry> s;
+        f->get_Shape(&s);
+        return s;
+    }
+    static TComInterface<ISpatialReference> reference_of(IGeometry* shape) {
+        TComInterface<ISpatialReference> r;
+        shape->get_SpatialReference(&r);
+        return r;
+    }
+
+    temp_folder dir;
+    std::string geographic, utm;
+    TComInterface<IFeatureWorkspace> workspace;
+};
+
+} // namespace
+
+TEST_F(HostProjection, ProjectsEveryVertexAsProjSays) {
+    auto line = first_shape("geo");
+    auto target = reference_of(first_shape("utm"));
+    ASSERT_EQ(S_OK, line->Project(target));
+    EXPECT_EQ(target.get(), reference_of(line).get());
+
+    PJ* from = proj_create(nullptr, geographic.c_str());
+    PJ* to = proj_create(nullptr, utm.c_str());
+    PJ* raw = proj_create_crs_to_crs_from_pj(nullptr, from, to, nullptr, nullptr);
+    PJ* transform = proj_normalize_for_visualization(nullptr, raw);
+    std::vector<double> expected;
+    const double lon[] = {15, 15.5, 16}, lat[] = {0, 1, 52};
+    for (int i = 0; i < 3; ++i) {
+        PJ_COORD c = proj_trans(transform, PJ_FWD, proj_coord(lon[i], lat[i], 0, HUGE_VAL));
+        expected.push_back(c.xy.x);
+        expected.push_back(c.xy.y);
+    }
+    for (PJ* p : {from, to, raw, transform})
+        proj_destroy(p);
+    auto moved = parts_of(line);
+    ASSERT_EQ(1u, moved.size());
+    ASSERT_EQ(expected.size(), moved[0].size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(expected[i], moved[0][i], 1e-6) << i;
+    EXPECT_NEAR(500000.0, moved[0][0], 1e-6) << "the central meridian of zone 33";
+    EXPECT_NEAR(0.0, moved[0][1], 1e-6);
+}
+
+TEST_F(HostProjection, LeavesShapesAloneBetweenEqualOrUnknownSystems) {
+    const std::vector<std::vector<double>> as_read = {{15, 0, 15.5, 1, 16, 52}};
+    auto line = first_shape("geo");
+    auto own = reference_of(line);
+    EXPECT_EQ(S_OK, line->Project(reference_of(first_shape("geo_too"))));
+    EXPECT_EQ(as_read, parts_of(line));
+    EXPECT_EQ(S_OK, line->Project(reference_of(first_shape("plain"))));
+    EXPECT_EQ(as_read, parts_of(line));
+    EXPECT_EQ(S_OK, line->Project(make<ISpatialReference>(CLSID_UnknownCoordinateSystem)));
+    EXPECT_EQ(as_read, parts_of(line));
+    EXPECT_EQ(own.get(), reference_of(line).get());
+
+    auto plain = first_shape("plain");
+    EXPECT_TRUE(TComInterface<IUnknownCoordinateSystem>(reference_of(plain).get()).IsBound());
+    EXPECT_EQ(S_OK, plain->Project(reference_of(first_shape("utm"))));
+    EXPECT_EQ((std::vector<std::vector<double>>{{15, 0, 16, 1}}), parts_of(plain));
+}
+
+TEST_F(HostProjection, ANewClassOfAKnownSystemWritesItsPrjFile) {
+    auto reference = reference_of(first_shape("utm"));
+    BSTR name = nullptr;
+    reference->get_Name(&name);
+    EXPECT_NE(std::string::npos, text(name).find("33N"));
+    TComInterface<IFeatureClass> c;
+    ASSERT_EQ(S_OK, workspace->CreateFeatureClass(
+                        bstr("made"), make_fields(esriGeometryPolyline, {}, reference), nullptr,
+                        nullptr, esriFTSimple, bstr("SHAPE"), bstr(""), &c));
+    std::ifstream prj(dir.path("made.prj"));
+    EXPECT_EQ(utm, std::string(std::istreambuf_iterator<char>(prj), {}));
+    TComInterface<ISpatialReference> own;
+    TComInterface<IGeoDataset>(c.get())->get_SpatialReference(&own);
+    EXPECT_EQ(reference.get(), own.get());
+}

@@ -1,0 +1,441 @@
+// Shapefile workspaces through the host: classes created and opened, features
+// stored and searched, values of every kind, read back by shapelib and ogrinfo.
+#include <fstream>
+
+#include <shapefil.h>
+
+#include "host_test_support.h"
+
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+using namespace host_test;
+
+namespace {
+
+TComInterface<IFeatureClass> create_class(IFeatureWorkspace* workspace, const std::string& name,
+                                          IFields* fields, const char* shape_field = "Shape") {
+    TComInterface<IFeatureClass> result;
+    workspace->CreateFeatureClass(bstr(name), fields, nullptr, nullptr, esriFTSimple,
+                                  bstr(shape_field), bstr(""), &result);
+    return result;
+}
+
+TComInterface<IFeatureClass> open_class(const std::string& folder, const std::string& name) {
+    TComInterface<IFeatureClass> result;
+    EXPECT_EQ(S_OK, open_workspace(folder)->OpenFeatureClass(bstr(name), &result));
+    return result;
+}
+
+LONG find(IClass* c, const char* name) {
+    LONG index = -1;
+    c->FindField(bstr(name), &index);
+    return index;
+}
+
+VARIANT number(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+TComInterface<IFeature> store_line(IFeatureClass* c, double x) {
+    TComInterface<IFeature> f;
+    c->CreateFeature(&f);
+    f->putref_Shape(shape(esriGeometryPolyline, {{x, 0, x, 1}}));
+    EXPECT_EQ(S_OK, f->Store());
+    return f;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string field_name(DBFHandle dbf, int i, int* width = nullptr, int* decimals = nullptr) {
+    char name[12] = {};
+    int w = 0, d = 0;
+    DBFGetFieldInfo(dbf, i, name, &w, &d);
+    if (width)
+        *width = w;
+    if (decimals)
+        *decimals = d;
+    return name;
+}
+
+} // namespace
+
+TEST(HostShapefile, ASearchGivesEveryFeatureOnceInRecordOrder) {
+    temp_folder dir;
+    {
+        auto workspace = open_workspace(dir.path());
+        auto c = create_class(workspace, "lines.shp",
+                              make_fields(esriGeometryPolyline, {{"N", esriFieldTypeInteger}}));
+        ASSERT_TRUE(c.IsBound());
+        LONG n = find(c, "n");
+        ASSERT_EQ(2, n);
+        for (LONG i = 0; i < 25; ++i) {
+            TComInterface<IFeature> f;
+            c->CreateFeature(&f);
+            f->putref_Shape(shape(esriGeometryPolyline, {{double(i), 0, double(i), 1}}));
+            f->put_Value(n, number(i * 10));
+            ASSERT_EQ(S_OK, f->Store());
+            LONG oid = -1;
+            f->get_OID(&oid);
+            EXPECT_EQ(i, oid);
+        }
+    }
+    auto c = open_class(dir.path(), "lines");
+    LONG count = 0;
+    c->FeatureCount(nullptr, &count);
+    EXPECT_EQ(25, count);
+    TComInterface<IFeatureCursor> cursor;
+    ASSERT_EQ(S_OK, c->Search(nullptr, VARIANT_FALSE, &cursor));
+    LONG n = -1;
+    cursor->FindField(bstr("N"), &n);
+    std::vector<LONG> oids, values;
+    TComInterface<IFeature> f;
+    while (cursor->NextFeature(&f) == S_OK && f) {
+        LONG oid = -1;
+        f->get_OID(&oid);
+        oids.push_back(oid);
+        VARIANT v;
+        f->get_Value(n, &v);
+        values.push_back(v.lVal);
+        EXPECT_EQ((std::vector<std::vector<double>>{{double(oid), 0, double(oid), 1}}),
+                  parts_of(TComInterface<IGeometry>([&] {
+                      TComInterface<IGeometry> s;
+                      f->get_Shape(&s);
+                      return s;
+                  }())));
+    }
+    ASSERT_EQ(25u, oids.size());
+    for (LONG i = 0; i < 25; ++i) {
+        EXPECT_EQ(i, oids[i]);
+        EXPECT_EQ(i * 10, values[i]);
+    }
+    EXPECT_EQ(S_FALSE, cursor->NextFeature(&f));
+    EXPECT_FALSE(f.IsBound());
+}
+
+TEST(HostShapefile, ValuesOfEveryKindRoundTripAndReadBackElsewhere) {
+    temp_folder dir;
+    SYSTEMTIME day = {};
+    day.wYear = 2021;
+    day.wMonth = 3;
+    day.wDay = 4;
+    DATE date = 0;
+    SystemTimeToVariantTime(&day, &date);
+    {
+        auto c = create_class(open_workspace(dir.path()), "values",
+                              make_fields(esriGeometryPolyline, {{"I", esriFieldTypeInteger},
+                                                                 {"S", esriFieldTypeSmallInteger},
+                                                                 {"D", esriFieldTypeDouble},
+                                                                 {"T", esriFieldTypeString, 20},
+                                                                 {"W", esriFieldTypeDate}}));
+        TComInterface<IFeature> f;
+        c->CreateFeature(&f);
+        f->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR; // converted to the field's kind
+        v.bstrVal = SysAllocString(u"123456");
+        EXPECT_EQ(S_OK, f->put_Value(2, v));
+        VariantClear(&v);
+        f->put_Value(3, number(-7));
+        v.vt = VT_R8;
+        v.dblVal = 3.25;
+        f->put_Value(4, v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(ko_win::utf8_to_utf16("Разлом").c_str());
+        f->put_Value(5, v);
+        VariantClear(&v);
+        v.vt = VT_DATE;
+        v.date = date;
+        f->put_Value(6, v);
+        v.vt = VT_R8;
+        v.dblVal = 1e6;
+        EXPECT_EQ(DISP_E_OVERFLOW, f->put_Value(3, v)) << "a small integer holds no million";
+        ASSERT_EQ(S_OK, f->Store());
+        TComInterface<IFeature> empty;
+        c->CreateFeature(&empty);
+        ASSERT_EQ(S_OK, empty->Store());
+    }
+    auto c = open_class(dir.path(), "values");
+    TComInterface<IFeature> f;
+    ASSERT_EQ(S_OK, c->GetFeature(0, &f));
+    VARIANT v;
+    f->get_Value(2, &v);
+    EXPECT_EQ(VT_I4, v.vt);
+    EXPECT_EQ(123456, v.lVal);
+    f->get_Value(3, &v);
+    EXPECT_EQ(VT_I2, v.vt);
+    EXPECT_EQ(-7, v.iVal);
+    f->get_Value(4, &v);
+    EXPECT_EQ(VT_R8, v.vt);
+    EXPECT_EQ(3.25, v.dblVal);
+    f->get_Value(5, &v);
+    EXPECT_EQ(VT_BSTR, v.vt);
+    EXPECT_EQ("Разлом", ko_win::utf16_to_utf8(v.bstrVal));
+    VariantClear(&v);
+    f->get_Value(6, &v);
+    EXPECT_EQ(VT_DATE, v.vt);
+    EXPECT_EQ(date, v.date);
+
+    TComInterface<IFeature> empty;
+    c->GetFeature(1, &empty);
+    TComInterface<IGeometry> no_shape;
+    empty->get_Shape(&no_shape);
+    EXPECT_FALSE(no_shape.IsBound());
+    for (LONG i : {2, 3, 4, 6}) {
+        empty->get_Value(i, &v);
+        EXPECT_EQ(VT_NULL, v.vt) << i;
+    }
+    c = nullptr;
+    f = nullptr;
+    empty = nullptr;
+
+    // The table as shapelib sees it: columns, code page and values.
+    DBFHandle dbf = DBFOpen(dir.path("values.dbf").c_str(), "rb");
+    ASSERT_NE(nullptr, dbf);
+    const struct {
+        const char* name;
+        char type;
+        int width, decimals;
+    } columns[] = {{"I", 'N', 9, 0},
+                   {"S", 'N', 5, 0},
+                   {"D", 'N', 24, 15},
+                   {"T", 'C', 20, 0},
+                   {"W", 'D', 8, 0}};
+    ASSERT_EQ(5, DBFGetFieldCount(dbf));
+    for (int i = 0; i < 5; ++i) {
+        int width = 0, decimals = 0;
+        EXPECT_EQ(columns[i].name, field_name(dbf, i, &width, &decimals));
+        EXPECT_EQ(columns[i].type, DBFGetNativeFieldType(dbf, i));
+        EXPECT_EQ(columns[i].width, width);
+        EXPECT_EQ(columns[i].decimals, decimals);
+    }
+    EXPECT_EQ(123456, DBFReadIntegerAttribute(dbf, 0, 0));
+    EXPECT_EQ(-7, DBFReadIntegerAttribute(dbf, 0, 1));
+    EXPECT_EQ(3.25, DBFReadDoubleAttribute(dbf, 0, 2));
+    EXPECT_EQ("\xD0\xE0\xE7\xEB\xEE\xEC", std::string(DBFReadStringAttribute(dbf, 0, 3)));
+    EXPECT_EQ("20210304", std::string(DBFReadStringAttribute(dbf, 0, 4)));
+    EXPECT_TRUE(DBFIsAttributeNULL(dbf, 1, 0));
+    DBFClose(dbf);
+    EXPECT_EQ("1251", file_text(dir.path("values.cpg")));
+
+    std::string info = run("ogrinfo -ro -al " + dir.path("values.shp") + " 2>&1");
+    EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
+    EXPECT_NE(std::string::npos, info.find("T (String) = Разлом")) << info;
+    EXPECT_NE(std::string::npos, info.find("I (Integer) = 123456")) << info;
+    EXPECT_NE(std::string::npos, info.find("W (Date) = 2021/03/04")) << info;
+    EXPECT_NE(std::string::npos, info.find("LINESTRING (0 0,1 1)")) << info;
+}
+
+TEST(HostShapefile, AClassWithoutAttributesHasOnePlaceholderColumnUntilItsFirstField) {
+    temp_folder dir;
+    auto c =
+        create_class(open_workspace(dir.path()), "bare", make_fields(esriGeometryPolyline, {}));
+    ASSERT_TRUE(c.IsBound());
+    TComInterface<IFields> fields;
+    c->get_Fields(&fields);
+    LONG count = 0;
+    fields->get_FieldCount(&count);
+    EXPECT_EQ(2, count);
+    store_line(c, 1);
+    ko_host::flush_shapefiles();
+    DBFHandle dbf = DBFOpen(dir.path("bare.dbf").c_str(), "rb");
+    ASSERT_EQ(1, DBFGetFieldCount(dbf));
+    EXPECT_EQ("Id", field_name(dbf, 0));
+    EXPECT_EQ(1, DBFGetRecordCount(dbf));
+    DBFClose(dbf);
+
+    auto t = make<IFieldEdit>(CLSID_Field);
+    t->put_Name(bstr("T"));
+    t->put_Type(esriFieldTypeInteger);
+    ASSERT_EQ(S_OK, c->AddField(t));
+    EXPECT_EQ(2, find(c, "T"));
+    store_line(c, 2);
+    c = nullptr;
+    dbf = DBFOpen(dir.path("bare.dbf").c_str(), "rb");
+    ASSERT_EQ(1, DBFGetFieldCount(dbf));
+    EXPECT_EQ("T", field_name(dbf, 0));
+    EXPECT_EQ(2, DBFGetRecordCount(dbf));
+    DBFClose(dbf);
+    std::string info = run("ogrinfo -ro -al -so " + dir.path("bare.shp") + " 2>&1");
+    EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
+}
+
+TEST(HostShapefile, ObjectIdsComeWithStoringAndTheirFieldsAreNotEditable) {
+    temp_folder dir;
+    auto c = create_class(open_workspace(dir.path()), "ids",
+                          make_fields(esriGeometryPolyline, {{"NAME", esriFieldTypeString}}));
+    TComInterface<IFields> fields;
+    c->get_Fields(&fields);
+    for (LONG i = 0; i < 3; ++i) {
+        TComInterface<IField> field;
+        fields->get_Field(i, &field);
+        VARIANT_BOOL editable = VARIANT_FALSE;
+        field->get_Editable(&editable);
+        EXPECT_EQ(i == 2 ? VARIANT_TRUE : VARIANT_FALSE, editable) << i;
+    }
+    TComInterface<IFeature> f;
+    c->CreateFeature(&f);
+    LONG oid = 0, count = -1;
+    f->get_OID(&oid);
+    EXPECT_EQ(-1, oid);
+    c->FeatureCount(nullptr, &count);
+    EXPECT_EQ(0, count);
+    EXPECT_FAILED(f->put_Value(0, number(5)));
+    EXPECT_FAILED(f->put_Value(1, number(5)));
+    EXPECT_EQ(E_INVALIDARG, f->putref_Shape(make<IGeometry>(CLSID_Polygon)));
+    f->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
+    ASSERT_EQ(S_OK, f->Store());
+    f->get_OID(&oid);
+    EXPECT_EQ(0, oid);
+    c->FeatureCount(nullptr, &count);
+    EXPECT_EQ(1, count);
+
+    TComInterface<IFeature> again;
+    c->GetFeature(0, &again);
+    TComInterface<IGeometry> first, second;
+    again->get_Shape(&first);
+    again->get_Shape(&second);
+    EXPECT_EQ(first.get(), second.get()) << "the feature's own shape object";
+    EXPECT_FAILED(c->GetFeature(1, &again));
+}
+
+TEST(HostShapefile, WhatTheWorkspaceRefuses) {
+    temp_folder dir;
+    auto workspace = open_workspace(dir.path());
+    auto fields = make_fields(esriGeometryPolyline, {});
+    EXPECT_TRUE(create_class(workspace, "twice.shp", fields).IsBound());
+    EXPECT_FALSE(create_class(workspace, "twice.shp", fields).IsBound());
+    EXPECT_FALSE(create_class(workspace, "noshape.shp", fields, "Geom").IsBound());
+    EXPECT_FALSE(std::filesystem::exists(dir.path("noshape.shp")));
+    EXPECT_FALSE(create_class(workspace, "sub/name.shp", fields).IsBound());
+
+    TComInterface<IFeatureClass> missing;
+    EXPECT_FAILED(workspace->OpenFeatureClass(bstr("missing"), &missing));
+    EXPECT_FALSE(missing.IsBound());
+
+    auto factory =
+        make<IWorkspaceFactory>(Esridatasourcesfile_tlb::CLSID_ShapefileWorkspaceFactory);
+    TComInterface<IWorkspace> none;
+    EXPECT_FAILED(factory->OpenFromFile(bstr(dir.path("no_such_folder")), 0, &none));
+    auto properties = make<Esrisystem_tlb::IPropertySet>(Esrisystem_tlb::CLSID_PropertySet);
+    VARIANT folder;
+    folder.vt = VT_BSTR;
+    folder.bstrVal = SysAllocString(ko_win::utf8_to_utf16(dir.path("no_such_folder")).c_str());
+    properties->SetProperty(bstr("DATABASE"), folder);
+    EXPECT_FAILED(factory->Open(properties, 0, &none));
+    VariantClear(&folder);
+    EXPECT_FALSE(none.IsBound());
+}
+
+TEST(HostShapefile, PolygonRingsAreWrittenClosedAndComeBackInOrder) {
+    temp_folder dir;
+    {
+        auto c =
+            create_class(open_workspace(dir.path()), "areas", make_fields(esriGeometryPolygon, {}));
+        TComInterface<IFeature> f;
+        c->CreateFeature(&f);
+        f->putref_Shape(shape(esriGeometryPolygon,
+                              {{0, 0, 0, 10, 10, 10, 10, 0}, {2, 2, 4, 2, 4, 4, 2, 4, 2, 2}}));
+        ASSERT_EQ(S_OK, f->Store());
+    }
+    auto c = open_class(dir.path(), "areas.shp");
+    TComInterface<IFeature> f;
+    c->GetFeature(0, &f);
+    TComInterface<IGeometry> s;
+    f->get_Shape(&s);
+    EXPECT_EQ((std::vector<std::vector<double>>{{0, 0, 0, 10, 10, 10, 10, 0, 0, 0},
+                                                {2, 2, 4, 2, 4, 4, 2, 4, 2, 2}}),
+              parts_of(s));
+    c = nullptr;
+    f = nullptr;
+    s = nullptr;
+    SHPHandle shp = SHPOpen(dir.path("areas").c_str(), "rb");
+    SHPObject* o = SHPReadObject(shp, 0);
+    EXPECT_EQ(SHPT_POLYGON, o->nSHPType);
+    EXPECT_EQ(2, o->nParts);
+    EXPECT_EQ(10, o->nVertices);
+    SHPDestroyObject(o);
+    SHPClose(shp);
+}
+
+TEST(HostShapefile, OneClassObjectPerFileWhileItLives) {
+    temp_folder dir;
+    auto workspace = open_workspace(dir.path());
+    auto created = create_class(workspace, "same.shp", make_fields(esriGeometryPolyline, {}));
+    TComInterface<IFeatureClass> a, b;
+    workspace->OpenFeatureClass(bstr("same"), &a);
+    open_workspace(dir.path())->OpenFeatureClass(bstr("same.SHP"), &b);
+    EXPECT_EQ(created.get(), a.get());
+    EXPECT_EQ(created.get(), b.get());
+
+    TComInterface<IDataset> dataset(a.get());
+    EXPECT_EQ("same", text([&] {
+                  BSTR name = nullptr;
+                  dataset->get_Name(&name);
+                  return name;
+              }()));
+    TComInterface<IWorkspace> owner;
+    dataset->get_Workspace(&owner);
+    BSTR path = nullptr;
+    owner->get_PathName(&path);
+    EXPECT_EQ(dir.path(), text(path));
+}
+
+TEST(HostShapefile, AFlushLetsOtherReadersSeeTheStoredFeatures) {
+    temp_folder dir;
+    auto c =
+        create_class(open_workspace(dir.path()), "live", make_fields(esriGeometryPolyline, {}));
+    for (int i = 0; i < 3; ++i)
+        store_line(c, i);
+    ko_host::flush_shapefiles();
+    SHPHandle shp = SHPOpen(dir.path("live").c_str(), "rb");
+    int count = 0;
+    SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
+    SHPClose(shp);
+    EXPECT_EQ(3, count);
+}
+
+TEST(HostShapefile, AnAddedFieldKeepsTheTypeWidthAndDigitsOfItsModel) {
+    temp_folder dir;
+    auto workspace = open_workspace(dir.path());
+    auto source = create_class(workspace, "source", make_fields(esriGeometryPolyline, {}));
+    auto model = make<IFieldEdit>(CLSID_Field);
+    model->put_Name(bstr("DEPTH"));
+    model->put_Type(esriFieldTypeDouble);
+    model->put_Precision(10);
+    model->put_Scale(3);
+    source->AddField(model);
+    auto target = create_class(workspace, "target", make_fields(esriGeometryPolyline, {}));
+    TComInterface<IFields> fields;
+    source->get_Fields(&fields);
+    TComInterface<IField> field;
+    fields->get_Field(2, &field);
+    ASSERT_EQ(S_OK, target->AddField(field));
+    EXPECT_FAILED(target->AddField(field)) << "a second field of the same name";
+    target = nullptr;
+    source = nullptr;
+    DBFHandle dbf = DBFOpen(dir.path("target.dbf").c_str(), "rb");
+    int width = 0, decimals = 0;
+    EXPECT_EQ("DEPTH", field_name(dbf, 0, &width, &decimals));
+    EXPECT_EQ(10, width);
+    EXPECT_EQ(3, decimals);
+    DBFClose(dbf);
+    auto reopened = open_class(dir.path(), "target");
+    reopened->get_Fields(&fields);
+    fields->get_Field(2, &field);
+    esriFieldType type = esriFieldTypeSmallInteger;
+    LONG precision = 0, scale = 0;
+    field->get_Type(&type);
+    field->get_Precision(&precision);
+    field->get_Scale(&scale);
+    EXPECT_EQ(esriFieldTypeDouble, type);
+    EXPECT_EQ(10, precision);
+    EXPECT_EQ(3, scale);
+}
