@@ -1,0 +1,76 @@
+// Controls of the Windows stand-in itself, for programs and tests that host
+// the system: user-interface handlers, the ANSI code page, text conversions,
+// the path layer, the registry file and the short-path folder. Not a platform
+// header: nothing of the system includes it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "windows.h"
+
+namespace ko_win {
+
+// --- Handlers. Each setter returns the previous handler; an empty handler
+// restores the default.
+
+// One MessageBoxA/MessageBoxW call. text and caption are as passed, in the
+// ANSI code page (MessageBoxW: converted to it); the _utf8 fields are the same
+// texts in UTF-8.
+struct message_box_call {
+    HWND owner = nullptr;
+    std::string text;
+    std::string caption;
+    std::string text_utf8;
+    std::string caption_utf8;
+    UINT type = 0;
+};
+// Answers the button the user chose (IDOK, ...). Default: prints
+// "caption: text" in UTF-8 to standard error and answers IDOK.
+using message_box_handler = std::function<int(const message_box_call&)>;
+message_box_handler set_message_box_handler(message_box_handler handler);
+
+// Sleep(milliseconds). Default: really waits.
+using sleep_handler = std::function<void(DWORD)>;
+sleep_handler set_sleep_handler(sleep_handler handler);
+
+// OutputDebugStringA(text). Default: dropped.
+using debug_output_handler = std::function<void(const char*)>;
+debug_output_handler set_debug_output_handler(debug_output_handler handler);
+
+// --- Code pages. The ANSI code page is 1251 unless set; false when the code
+// page is unknown (the setting is then unchanged).
+bool set_ansi_code_page(UINT code_page);
+
+// Conversions that never fail: what cannot be converted becomes U+FFFD or '?'.
+std::u16string to_utf16(UINT code_page, const std::string& text);
+std::string from_utf16(UINT code_page, const std::u16string& text);
+std::u16string ansi_to_utf16(const std::string& text);
+std::string utf16_to_ansi(const std::u16string& text);
+std::string ansi_to_utf8(const std::string& text);
+std::string utf8_to_ansi(const std::string& text);
+std::u16string utf8_to_utf16(const std::string& text);
+std::string utf16_to_utf8(const std::u16string& text);
+
+// --- Paths. Windows-style 8-bit paths of the ANSI code page become Linux
+// paths in UTF-8: '\' and '/' are both separators and every '\' turns into
+// '/'. A drive prefix ("c:") is kept as it stands. Short-path aliases made by
+// GetShortPathNameA are symbolic links and resolve by themselves.
+std::string native_path(const std::string& ansi_path);
+// The reverse: a Linux path in UTF-8 as the ANSI text the system sees.
+std::string ansi_path(const std::string& native);
+
+// --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
+// $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg.
+// An empty path returns to that order.
+void set_registry_file(const std::string& path);
+std::string registry_file();
+
+// --- Short-path aliases (GetShortPathNameA): symbolic links in a folder whose
+// path has no white space. Order: the folder set here; else
+// $KO_SHORT_PATH_DIR; else $XDG_CACHE_HOME/ko/short; else
+// $HOME/.cache/ko/short; else /tmp/ko-short-<uid>.
+void set_short_path_dir(const std::string& path);
+std::string short_path_dir();
+
+} // namespace ko_win

@@ -1,0 +1,42 @@
+// The registry's store: a tree of keys under named roots, kept in one file.
+// Names are UTF-8, compared ignoring ASCII letter case; a key path is the
+// root's name and the key names joined by '\'.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+namespace ko_win::registry {
+
+struct value {
+    std::string name; // as first written; empty: the default value
+    DWORD type = REG_SZ;
+    std::string data; // REG_SZ: UTF-8 text without terminator; else raw bytes
+};
+
+struct key {
+    std::string name;
+    std::map<std::string, value> values;                 // by lower-case name
+    std::map<std::string, std::unique_ptr<key>> subkeys; // by lower-case name
+};
+
+std::string fold(const std::string& name);
+std::vector<std::string> split_path(const std::string& path);
+
+// Runs fn on the tree, freshly read when the file changed. A writing run
+// holds the file's lock and saves the tree when fn returns true; it answers
+// false when the file cannot be written.
+bool with_tree(bool write, const std::function<bool(key& roots)>& fn);
+
+// Finds a key by path components below the roots; null when missing.
+key* find(key& roots, const std::vector<std::string>& path);
+key* create(key& roots, const std::vector<std::string>& path, bool& created);
+
+bool read_string(const std::string& key_path, const std::string& value_name, std::string& text);
+
+} // namespace ko_win::registry

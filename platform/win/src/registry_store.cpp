@@ -1,0 +1,363 @@
+// The registry file: a text file of sections, one per key, with its values:
+//   [HKEY_CLASSES_ROOT\CLSID\{...}]
+//   @="default value"
+//   "ThreadingModel"="Apartment"
+//   "Flags"=dword:00000001
+//   "Data"=hex:01,02
+// Every change rewrites the whole file into a new file that then replaces
+// the old one, under an exclusive lock on a neighbouring lock file, so
+// writers in several processes neither corrupt nor lose each other's keys.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "ko_win_standin.h"
+#include "registry.h"
+
+namespace ko_win {
+namespace {
+
+std::mutex g_mutex;
+std::string g_file_override;
+
+struct file_state {
+    std::string path;
+    bool exists = false;
+    struct timespec mtime {};
+    off_t size = 0;
+    ino_t inode = 0;
+    bool operator==(const file_state& o) const {
+        return path == o.path && exists == o.exists && size == o.size && inode == o.inode &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+registry::key g_roots;
+file_state g_loaded;
+bool g_has_loaded = false;
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+file_state state_of(const std::string& path) {
+    file_state s;
+    s.path = path;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        s.exists = true;
+        s.mtime = st.st_mtim;
+        s.size = st.st_size;
+        s.inode = st.st_ino;
+    }
+    return s;
+}
+
+std::string escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\' || c == '"')
+            out.push_back('\\'), out.push_back(c);
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+// Reads a quoted string at s[pos] (pos at the opening quote); pos ends after
+// the closing quote.
+bool unquote(const std::string& s, size_t& pos, std::string& out) {
+    if (pos >= s.size() || s[pos] != '"')
+        return false;
+    out.clear();
+    for (++pos; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c == '\\' && pos + 1 < s.size()) {
+            char n = s[++pos];
+            out.push_back(n == 'n' ? '\n' : n == 'r' ? '\r' : n);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return false;
+}
+
+std::string hex_bytes(const std::string& data) {
+    std::string out;
+    char buf[4];
+    for (size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x", static_cast<unsigned char>(data[i]));
+        out += buf;
+    }
+    return out;
+}
+
+bool parse_data(const std::string& text, registry::value& v) {
+    size_t pos = 0;
+    if (!text.empty() && text[0] == '"') {
+        v.type = REG_SZ;
+        return unquote(text, pos, v.data) && pos == text.size();
+    }
+    if (text.rfind("dword:", 0) == 0) {
+        uint32_t d = static_cast<uint32_t>(std::strtoul(text.c_str() + 6, nullptr, 16));
+        v.type = REG_DWORD;
+        v.data.assign(reinterpret_cast<const char*>(&d), 4);
+        return true;
+    }
+    size_t colon = text.find(':');
+    if (text.rfind("hex", 0) != 0 || colon == std::string::npos)
+        return false;
+    v.type =
+        colon == 3 ? REG_BINARY : static_cast<DWORD>(std::strtoul(text.c_str() + 4, nullptr, 16));
+    v.data.clear();
+    std::stringstream ss(text.substr(colon + 1));
+    std::string byte;
+    while (std::getline(ss, byte, ','))
+        if (!byte.empty())
+            v.data.push_back(static_cast<char>(std::strtoul(byte.c_str(), nullptr, 16)));
+    return true;
+}
+
+void parse_value_line(const std::string& line, registry::key& k) {
+    registry::value v;
+    size_t pos = 0;
+    if (line[0] == '@')
+        pos = 1;
+    else if (!unquote(line, pos, v.name))
+        return;
+    if (pos >= line.size() || line[pos] != '=' || !parse_data(line.substr(pos + 1), v))
+        return;
+    k.values[registry::fold(v.name)] = v;
+}
+
+// Unreadable lines are passed over: what can be read stays.
+void load(const std::string& path, registry::key& roots) {
+    roots.subkeys.clear();
+    bool created;
+    for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"})
+        registry::create(roots, {root}, created);
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    registry::key* current = nullptr;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            current = registry::create(roots, registry::split_path(line.substr(1, line.size() - 2)),
+                                       created);
+        } else if (current && !line.empty() && (line[0] == '@' || line[0] == '"')) {
+            parse_value_line(line, *current);
+        }
+    }
+}
+
+void save_key(std::ostream& out, const std::string& path, const registry::key& k) {
+    out << '[' << path << "]\n";
+    for (auto& [folded, v] : k.values) {
+        out << (v.name.empty() ? std::string("@") : '"' + escape(v.name) + '"') << '=';
+        if (v.type == REG_SZ)
+            out << '"' << escape(v.data) << "\"\n";
+        else if (v.type == REG_DWORD && v.data.size() == 4) {
+            uint32_t d;
+            std::memcpy(&d, v.data.data(), 4);
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "dword:%08x", d);
+            out << buf << '\n';
+        } else if (v.type == REG_BINARY)
+            out << "hex:" << hex_bytes(v.data) << '\n';
+        else
+            out << "hex(" << std::hex << v.type << std::dec << "):" << hex_bytes(v.data) << '\n';
+    }
+    out << '\n';
+    for (auto& [folded, sub] : k.subkeys)
+        save_key(out, path + '\\' + sub->name, *sub);
+}
+
+void make_parent_folder(const std::string& path) {
+    for (size_t i = 1; i < path.size(); ++i)
+        if (path[i] == '/') {
+            std::string dir = path.substr(0, i);
+            ::mkdir(dir.c_str(), 0755);
+        }
+}
+
+bool save(const std::string& path, const registry::key& roots) {
+    std::string temp = path + ".new." + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out << "; registry of the Windows stand-in\n\n";
+        for (auto& [folded, root] : roots.subkeys)
+            save_key(out, root->name, *root);
+        out.flush();
+        if (!out) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Holds an exclusive lock on "<file>.lock" while it lives.
+class file_lock {
+public:
+    explicit file_lock(const std::string& path) {
+        make_parent_folder(path);
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_EX);
+    }
+    ~file_lock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+void refresh(const std::string& path) {
+    file_state now = state_of(path);
+    if (g_has_loaded && now == g_loaded)
+        return;
+    load(path, g_roots);
+    g_loaded = now;
+    g_has_loaded = true;
+}
+
+} // namespace
+
+void set_registry_file(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_file_override = path;
+}
+
+std::string registry_file() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_file_override.empty())
+            return g_file_override;
+    }
+    if (!env("KO_REGISTRY_FILE").empty())
+        return env("KO_REGISTRY_FILE");
+    if (!env("XDG_CONFIG_HOME").empty())
+        return env("XDG_CONFIG_HOME") + "/ko/registry.reg";
+    return (env("HOME").empty() ? std::string("/tmp") : env("HOME")) + "/.config/ko/registry.reg";
+}
+
+namespace registry {
+
+std::string fold(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::vector<std::string> split_path(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path) {
+        if (c == '\\') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part.push_back(c);
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+key* find(key& roots, const std::vector<std::string>& path) {
+    key* k = &roots;
+    for (auto& name : path) {
+        auto it = k->subkeys.find(fold(name));
+        if (it == k->subkeys.end())
+            return nullptr;
+        k = it->second.get();
+    }
+    return k;
+}
+
+key* create(key& roots, const std::vector<std::string>& path, bool& created) {
+    key* k = &roots;
+    created = false;
+    for (auto& name : path) {
+        auto& slot = k->subkeys[fold(name)];
+        if (!slot) {
+            slot = std::make_unique<key>();
+            slot->name = name;
+            created = true;
+        }
+        k = slot.get();
+    }
+    return k;
+}
+
+bool with_tree(bool write, const std::function<bool(key& roots)>& fn) {
+    std::string path = registry_file();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!write) {
+        refresh(path);
+        fn(g_roots);
+        return true;
+    }
+    file_lock file(path);
+    if (!file.ok())
+        return false;
+    refresh(path);
+    if (!fn(g_roots))
+        return true;
+    if (!save(path, g_roots)) {
+        g_has_loaded = false; // the tree no longer matches the file
+        return false;
+    }
+    g_loaded = state_of(path);
+    return true;
+}
+
+bool read_string(const std::string& key_path, const std::string& value_name, std::string& text) {
+    bool found = false;
+    with_tree(false, [&](key& roots) {
+        key* k = find(roots, split_path(key_path));
+        if (!k)
+            return false;
+        auto it = k->values.find(fold(value_name));
+        if (it != k->values.end() && it->second.type == REG_SZ) {
+            text = it->second.data;
+            found = true;
+        }
+        return false;
+    });
+    return found;
+}
+
+} // namespace registry
+} // namespace ko_win

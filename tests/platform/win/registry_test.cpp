@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "test_objects.h"
+#include "windows.h"
+
+namespace {
+
+class Registry : public testing::Test {
+protected:
+    temp_registry registry;
+
+    // Forgets what the process has read: the next call reads the file anew.
+    void reload() {
+        ko_win::set_registry_file(registry.dir + "/other.reg");
+        HKEY k;
+        RegOpenKeyA(HKEY_CLASSES_ROOT, "x", &k);
+        ko_win::set_registry_file(registry.file);
+    }
+
+    static std::string query(HKEY root, const char* key, const char* name) {
+        HKEY k;
+        if (RegOpenKeyExA(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS)
+            return "<no key>";
+        char buf[256];
+        DWORD size = sizeof buf, type = 0;
+        LONG r = RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+        RegCloseKey(k);
+        if (r != ERROR_SUCCESS)
+            return "<no value>";
+        EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+        EXPECT_EQ(std::strlen(buf) + 1, size);
+        return buf;
+    }
+
+    static void set(const char* key, const char* name, const char* value) {
+        HKEY k;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, key, &k));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                 static_cast<DWORD>(std::strlen(value) + 1)));
+        RegCloseKey(k);
+    }
+};
+
+TEST_F(Registry, ValuesPersistAcrossAReload) {
+    set("CLSID\\{A}\\InprocServer32", nullptr, "/opt/lib \"x\"\\y.so");
+    set("CLSID\\{A}\\InprocServer32", "ThreadingModel", "Apartment");
+    set("CLSID\\{A}", nullptr, "\xCF\xF0\xEE\xF4\xE8\xEB\xFC"); // 1251 text
+    reload();
+    EXPECT_EQ("/opt/lib \"x\"\\y.so", query(HKEY_CLASSES_ROOT, "CLSID\\{A}\\InprocServer32", ""));
+    EXPECT_EQ("Apartment",
+              query(HKEY_CLASSES_ROOT, "clsid\\{a}\\inprocserver32", "threadingmodel"));
+    EXPECT_EQ("\xCF\xF0\xEE\xF4\xE8\xEB\xFC", query(HKEY_CLASSES_ROOT, "CLSID\\{A}", nullptr));
+    // The file is text in UTF-8.
+    std::ifstream in(registry.file);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_NE(std::string::npos, content.str().find("[HKEY_CLASSES_ROOT\\CLSID\\{A}]\n@=\""
+                                                    "\xD0\x9F\xD1\x80\xD0\xBE"));
+    EXPECT_EQ("<no key>", query(HKEY_CURRENT_USER, "CLSID\\{A}", nullptr));
+}
+
+TEST_F(Registry, QueryFollowsTheSizeProtocol) {
+    set("K", "v", "abcdef");
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, "K", &k));
+    DWORD size = 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(k, "v", nullptr, nullptr, nullptr, &size));
+    EXPECT_EQ(7u, size);
+    char small[3];
+    size = sizeof small;
+    EXPECT_EQ(ERROR_MORE_DATA,
+              RegQueryValueExA(k, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size));
+    EXPECT_EQ(7u, size);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(k, "w", nullptr, nullptr, nullptr, &size));
+    char text[16];
+    LONG len = sizeof text;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueA(k, nullptr, text, &len)); // no default: empty
+    EXPECT_STREQ("", text);
+    RegCloseKey(k);
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(k));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyA(HKEY_CLASSES_ROOT, "Missing", &k));
+}
+
+TEST_F(Registry, EnumeratesAndDeletesKeyTreesDepthFirst) {
+    set("Prog.Id\\CLSID", nullptr, "{A}");
+    set("Prog.Id\\CurVer", nullptr, "Prog.Id.1");
+    set("Prog.Id\\CurVer\\Deep", nullptr, "x");
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, "Prog.Id", &k));
+    char name[64];
+    EXPECT_EQ(ERROR_SUCCESS, RegEnumKeyA(k, 0, name, sizeof name));
+    EXPECT_STREQ("CLSID", name);
+    EXPECT_EQ(ERROR_SUCCESS, RegEnumKeyA(k, 1, name, sizeof name));
+    EXPECT_STREQ("CurVer", name);
+    EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumKeyA(k, 2, name, sizeof name));
+    EXPECT_EQ(ERROR_MORE_DATA, RegEnumKeyA(k, 0, name, 3));
+
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKeyA(HKEY_CLASSES_ROOT, "Prog.Id"));
+    // The way registration removes a key: its first subkey, again and again.
+    std::function<LONG(HKEY, const char*)> remove = [&](HKEY parent, const char* sub) -> LONG {
+        HKEY key;
+        LONG r = RegOpenKeyA(parent, sub, &key);
+        if (r != ERROR_SUCCESS)
+            return r;
+        char child[64];
+        while (RegEnumKeyA(key, 0, child, sizeof child) == ERROR_SUCCESS)
+            if ((r = remove(key, child)) != ERROR_SUCCESS)
+                break;
+        RegCloseKey(key);
+        return r == ERROR_SUCCESS ? RegDeleteKeyA(parent, sub) : r;
+    };
+    EXPECT_EQ(ERROR_SUCCESS, remove(HKEY_CLASSES_ROOT, "Prog.Id"));
+    EXPECT_EQ(ERROR_KEY_DELETED, RegEnumKeyA(k, 0, name, sizeof name));
+    RegCloseKey(k);
+    reload();
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyA(HKEY_CLASSES_ROOT, "Prog.Id", &k));
+
+    set("T\\a\\b", nullptr, "1");
+    set("T", "v", "2");
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteTreeA(HKEY_CLASSES_ROOT, "T"));
+    EXPECT_EQ("<no key>", query(HKEY_CLASSES_ROOT, "T", "v"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteTreeA(HKEY_CLASSES_ROOT, "T"));
+}
+
+TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
+    const int children = 4, keys = 15;
+    std::vector<pid_t> pids;
+    for (int c = 0; c < children; ++c) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < keys; ++i) {
+                std::string key = "Writer" + std::to_string(c) + "\\Key" + std::to_string(i);
+                HKEY k;
+                if (RegCreateKeyA(HKEY_CLASSES_ROOT, key.c_str(), &k) != ERROR_SUCCESS)
+                    _exit(1);
+                RegCloseKey(k);
+            }
+            _exit(0);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int c = 0; c < children; ++c)
+        for (int i = 0; i < keys; ++i) {
+            std::string key = "Writer" + std::to_string(c) + "\\Key" + std::to_string(i);
+            HKEY k;
+            EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, key.c_str(), &k)) << key;
+            RegCloseKey(k);
+        }
+}
+
+TEST_F(Registry, AnUnwritableFileIsAWriteFault) {
+    ko_win::set_registry_file("/proc/no/such/registry.reg");
+    HKEY k;
+    EXPECT_EQ(ERROR_WRITE_FAULT, RegCreateKeyA(HKEY_CLASSES_ROOT, "K", &k));
+}
+
+} // namespace
