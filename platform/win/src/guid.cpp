@@ -105,12 +105,6 @@ LPOLESTR task_copy(const std::u16string& text) {
 
 } // namespace
 
-namespace ko_win {
-LPOLESTR task_string(const std::u16string& text) {
-    return task_copy(text);
-}
-} // namespace ko_win
-
 extern "C" {
 
 LPVOID WINAPI CoTaskMemAlloc(size_t size) {

@@ -38,5 +38,11 @@ key* find(key& roots, const std::vector<std::string>& path);
 key* create(key& roots, const std::vector<std::string>& path, bool& created);
 
 bool read_string(const std::string& key_path, const std::string& value_name, std::string& text);
+// Creates the key as needed; false when the file cannot be written.
+bool write_string(const std::string& key_path, const std::string& value_name,
+                  const std::string& text);
+// Deletes a key with its subkeys; false when it is missing or cannot be saved.
+bool delete_tree(const std::string& key_path);
+std::vector<std::string> subkey_names(const std::string& key_path);
 
 } // namespace ko_win::registry

@@ -359,5 +359,40 @@ bool read_string(const std::string& key_path, const std::string& value_name, std
     return found;
 }
 
+bool write_string(const std::string& key_path, const std::string& value_name,
+                  const std::string& text) {
+    return with_tree(true, [&](key& roots) {
+        bool created;
+        key* k = create(roots, split_path(key_path), created);
+        value v;
+        v.name = value_name;
+        v.data = text;
+        k->values[fold(value_name)] = v;
+        return true;
+    });
+}
+
+bool delete_tree(const std::string& key_path) {
+    auto path = split_path(key_path);
+    bool found = false;
+    bool saved = with_tree(true, [&](key& roots) {
+        key* parent = path.size() >= 2 ? find(roots, {path.begin(), path.end() - 1}) : nullptr;
+        found = parent && parent->subkeys.erase(fold(path.back())) > 0;
+        return found;
+    });
+    return found && saved;
+}
+
+std::vector<std::string> subkey_names(const std::string& key_path) {
+    std::vector<std::string> names;
+    with_tree(false, [&](key& roots) {
+        if (key* k = find(roots, split_path(key_path)))
+            for (auto& [folded, sub] : k->subkeys)
+                names.push_back(sub->name);
+        return false;
+    });
+    return names;
+}
+
 } // namespace registry
 } // namespace ko_win

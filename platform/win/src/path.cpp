@@ -1,0 +1,171 @@
+// Paths: the 8-bit Windows-style paths of the system become Linux paths in
+// UTF-8, and paths with white space get short aliases without any.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "ko_win_standin.h"
+#include "windows.h"
+
+namespace ko_win {
+namespace {
+
+std::mutex g_mutex;
+std::string g_short_dir_override;
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+bool has_space(const std::string& s) {
+    for (char c : s)
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
+            return true;
+    return false;
+}
+
+void make_folders(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/')
+            ::mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+}
+
+uint64_t fnv1a(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s)
+        h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// An alias name: the letters and digits of the folder's name, up to eight,
+// a tilde and eight hex digits of the whole folder path.
+std::string alias_name(const std::string& folder) {
+    std::string name = folder.substr(folder.rfind('/') + 1), base;
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)) && base.size() < 8)
+            base.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    char hash[20];
+    std::snprintf(hash, sizeof hash, "~%08X", static_cast<unsigned>(fnv1a(folder) & 0xFFFFFFFF));
+    return (base.empty() ? std::string("X") : base) + hash;
+}
+
+// Makes (or keeps) the symbolic link alias -> target; replaces a stale one.
+bool ensure_link(const std::string& alias, const std::string& target) {
+    char buf[4096];
+    ssize_t n = ::readlink(alias.c_str(), buf, sizeof buf);
+    if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target)
+        return true;
+    std::string temp = alias + ".new." + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    if (::symlink(target.c_str(), temp.c_str()) != 0)
+        return false;
+    if (std::rename(temp.c_str(), alias.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The short form of an existing absolute path with white space: the part up
+// to its last component with white space becomes an alias.
+bool shorten(const std::string& path, std::string& result) {
+    size_t end = path.size();
+    while (end > 0) {
+        size_t start = path.rfind('/', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        if (has_space(path.substr(start, end - start)))
+            break;
+        end = start == 0 ? 0 : start - 1;
+    }
+    std::string folder = path.substr(0, end), rest = path.substr(end);
+    std::string dir = short_path_dir();
+    make_folders(dir);
+    std::string alias = dir + "/" + alias_name(folder);
+    if (!ensure_link(alias, folder))
+        return false;
+    result = alias + rest;
+    return true;
+}
+
+} // namespace
+
+std::string native_path(const std::string& ansi) {
+    std::string s = ansi_to_utf8(ansi);
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return s;
+}
+
+std::string ansi_path(const std::string& native) {
+    return utf8_to_ansi(native);
+}
+
+void set_short_path_dir(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_short_dir_override = path;
+}
+
+std::string short_path_dir() {
+    std::string dir;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        dir = g_short_dir_override;
+    }
+    if (dir.empty())
+        dir = env("KO_SHORT_PATH_DIR");
+    if (dir.empty() && !env("XDG_CACHE_HOME").empty())
+        dir = env("XDG_CACHE_HOME") + "/ko/short";
+    if (dir.empty() && !env("HOME").empty())
+        dir = env("HOME") + "/.cache/ko/short";
+    if (dir.empty() || has_space(dir))
+        dir = "/tmp/ko-short-" + std::to_string(::getuid());
+    return dir;
+}
+
+} // namespace ko_win
+
+extern "C" {
+
+// A path without white space is its own short form; a path with some gets
+// an alias. Either way the file must exist.
+DWORD WINAPI GetShortPathNameA(LPCSTR long_path, LPSTR short_path, DWORD size) {
+    if (!long_path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string native = ko_win::native_path(long_path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    std::string result = long_path;
+    if (ko_win::has_space(result)) {
+        std::string shortened;
+        if (!ko_win::shorten(ko_win::absolute(native), shortened)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return 0;
+        }
+        result = ko_win::ansi_path(shortened);
+    }
+    if (!short_path || size <= result.size())
+        return static_cast<DWORD>(result.size() + 1);
+    std::memcpy(short_path, result.c_str(), result.size() + 1);
+    return static_cast<DWORD>(result.size());
+}
+
+} // extern "C"
