@@ -67,6 +67,22 @@ public:
     template <class U = T, std::enable_if_t<std::is_pointer_v<U>, int> = 0> U operator->() const {
         return get();
     }
+    // p->member on a value of class type (a set, a string): reads a copy.
+    struct arrow {
+        T value;
+        const T* operator->() const { return &value; }
+    };
+    template <class U = T, std::enable_if_t<std::is_class_v<U>, int> = 0> arrow operator->() const {
+        return arrow{get()};
+    }
+    // Options = Options << ofOverwritePrompt: a changed copy of the value.
+    template <class V, class U = T,
+              std::enable_if_t<std::is_enum_v<V> && std::is_class_v<U>, int> = 0>
+    friend U operator<<(const TProperty& p, V v) {
+        U value = p.get();
+        value << v;
+        return value;
+    }
 
     friend bool operator==(const TProperty& p, const T& v) { return p.get() == v; }
     friend bool operator!=(const TProperty& p, const T& v) { return p.get() != v; }
