@@ -104,11 +104,14 @@ public:
     virtual void SetName(const String& name);
     int GetComponentCount() const { return static_cast<int>(components_.size()); }
     TComponent* GetComponent(int index) const; // EListError out of range
+    // The position among the owner's components (-1 without owner).
+    int GetComponentIndex() const;
 
     TProperty<&TComponent::GetOwner> Owner{this};
     TProperty<&TComponent::GetName, &TComponent::SetName> Name{this};
     TProperty<&TComponent::GetComponentCount> ComponentCount{this};
     TIndexedProperty<&TComponent::GetComponent> Components{this};
+    TProperty<&TComponent::GetComponentIndex> ComponentIndex{this};
     int Tag = 0;
 
     // The owned component of that name, letter case ignored; null when none.

@@ -58,6 +58,13 @@ TComponent* TComponent::GetComponent(int index) const {
     return components_[static_cast<size_t>(index)];
 }
 
+int TComponent::GetComponentIndex() const {
+    if (!owner_)
+        return -1;
+    auto& c = owner_->components_;
+    return static_cast<int>(std::find(c.begin(), c.end(), this) - c.begin());
+}
+
 TComponent* TComponent::FindComponent(const String& name) const {
     if (name.empty())
         return nullptr;
