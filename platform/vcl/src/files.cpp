@@ -1,0 +1,104 @@
+// File names and files. Names are Windows-style 8-bit paths; '\' and '/' are
+// both separators and ':' ends a drive prefix. The file system is reached
+// through the Windows stand-in's path layer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ko_win_standin.h"
+#include "sysutils.hpp"
+
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Position after the last '\', '/' or ':' (0 when there is none).
+size_t name_start(const String& s) {
+    size_t p = s.find_last_of("\\/:");
+    return p == String::npos ? 0 : p + 1;
+}
+
+bool stat_native(const String& name, struct stat& st) {
+    return !name.empty() && ::stat(ko_win::native_path(name).c_str(), &st) == 0;
+}
+
+} // namespace
+
+String ChangeFileExt(const String& file_name, const String& extension) {
+    size_t dot = file_name.find_last_of(".\\/:");
+    if (dot == String::npos || file_name[dot] != '.')
+        return file_name + extension;
+    return file_name.substr(0, dot) + extension;
+}
+
+String ExtractFilePath(const String& file_name) {
+    return file_name.substr(0, name_start(file_name));
+}
+
+String ExtractFileDir(const String& file_name) {
+    size_t n = name_start(file_name);
+    // A root ("\", "c:\") keeps its separator; a drive prefix stays as it is.
+    if (n > 1 && is_separator(file_name[n - 1]) && file_name[n - 2] != ':' &&
+        !is_separator(file_name[n - 2]))
+        --n;
+    return file_name.substr(0, n);
+}
+
+String ExtractFileName(const String& file_name) {
+    return file_name.substr(name_start(file_name));
+}
+
+String ExtractFileExt(const String& file_name) {
+    size_t dot = file_name.find_last_of(".\\/:");
+    if (dot == String::npos || file_name[dot] != '.')
+        return String();
+    return file_name.substr(dot);
+}
+
+String IncludeTrailingPathDelimiter(const String& s) {
+    if (!s.empty() && is_separator(s.back()))
+        return s;
+    return s + "\\";
+}
+
+String ExcludeTrailingPathDelimiter(const String& s) {
+    String r = s;
+    if (!r.empty() && is_separator(r.back()))
+        r.pop_back();
+    return r;
+}
+
+bool FileExists(const String& file_name) {
+    struct stat st;
+    return stat_native(file_name, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const String& directory) {
+    struct stat st;
+    return stat_native(directory, st) && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(const String& directory) {
+    return !directory.empty() && ::mkdir(ko_win::native_path(directory).c_str(), 0777) == 0;
+}
+
+bool ForceDirectories(const String& directory) {
+    if (directory.empty())
+        throw EInOutError("Unable to create directory", 3);
+    String dir = directory;
+    while (dir.size() > 1 && is_separator(dir.back()))
+        dir.pop_back();
+    if (DirectoryExists(dir))
+        return true;
+    String parent = ExtractFilePath(dir);
+    // A root or a drive prefix that does not exist cannot be made.
+    if (parent == dir || parent.empty() || dir.back() == ':')
+        return CreateDir(dir);
+    return ForceDirectories(parent) && CreateDir(dir);
+}
+
+String GetCurrentDir() {
+    char buf[4096];
+    return getcwd(buf, sizeof buf) ? ko_win::ansi_path(buf) : String();
+}
