@@ -1,0 +1,157 @@
+// The section line and the isoline profiles: the host's geometry goes into
+// the crossing engine, and the relief, gravity and magnetic isolines give
+// curves of (distance along the section line, value).
+#include "profile/selvor_execute.h"
+
+#include <memory>
+
+#include <variants.hpp>
+
+#include "arcgis/arcgis_geometry.h"
+#include "arcgis/arcgis_text.h"
+#include "core/pp2d.h"
+#include "core/profile2d_cross.h"
+#include "profile/selvor_params.h"
+
+using Esricarto_tlb::IFeatureLayer;
+using Esrigeodatabase_tlb::IFeature;
+using Esrigeodatabase_tlb::IFeatureClass;
+using Esrigeodatabase_tlb::IFeatureCursor;
+using namespace Esrigeometry_tlb;
+
+namespace {
+
+esriGeometryType geometry_type(IGeometry* shape) {
+    esriGeometryType type = esriGeometryNull;
+    shape->get_GeometryType(&type);
+    return type;
+}
+
+// The feature's own shape, projected in place into the reference when one is
+// given; empty when the feature has none.
+TComInterface<IGeometry> projected_shape(IFeature* feature, ISpatialReference* reference) {
+    TComInterface<IGeometry> shape;
+    feature->get_Shape(&shape);
+    if (shape && reference)
+        shape->Project(reference);
+    return shape;
+}
+
+} // namespace
+
+void Tko_selvor_execute::read_polyline(IGeometry* shape) {
+    TComInterface<IPolyline> polyline(shape);
+    TComInterface<IGeometryCollection> parts(polyline.get());
+    geometry_to_object(parts, *f_feature_shape);
+}
+
+// Reads a feature's shape into the work object: lines take a polyline (one
+// part per path) or a line (one part of its points), polygons a polygon (one
+// part per ring); any other type reads as nothing. False for a feature
+// without shape, which the caller passes over whole.
+bool Tko_selvor_execute::read_shape(IFeature* feature, shape_kind kind) {
+    TComInterface<IGeometry> shape = projected_shape(feature, f_spatial_reference);
+    if (!shape)
+        return false;
+    f_feature_shape->clear();
+    const esriGeometryType type = geometry_type(shape);
+    if (kind == polygon_shape) {
+        if (type == esriGeometryPolygon) {
+            TComInterface<IPolygon> polygon(shape.get());
+            TComInterface<IGeometryCollection> rings(polygon.get());
+            geometry_to_object(rings, *f_feature_shape);
+        }
+    } else if (type == esriGeometryPolyline) {
+        read_polyline(shape);
+    } else if (type == esriGeometryLine) {
+        TComInterface<ILine> line(shape.get());
+        TComInterface<IPointCollection> points(line.get());
+        points_to_path(points, *f_feature_shape->add_part());
+    }
+    return true;
+}
+
+// Every part of the section shape, in order, becomes one path: the end of a
+// part is joined to the start of the next by an ordinary section segment.
+int Tko_selvor_execute::read_section_line() {
+    f_section_path->clear();
+    Tko_feature_ptr feature = f_run_params->line()->feature();
+    if (feature && read_shape(feature, lines_shape)) {
+        for (unsigned i = 0; i < f_feature_shape->count(); ++i)
+            f_section_path->append(*f_feature_shape->part(i), false);
+    }
+    if (f_section_path->count() < 2)
+        return 1;
+    f_profile_cross->section()->assign(*f_section_path);
+    return 0;
+}
+
+// Crosses the section line with every isoline of the layer's feature class,
+// each carrying its value of the field, and makes the curve a copy of the
+// profile curve. False, and the curve untouched, when the layer, its class,
+// the cursor or the field is missing. A value that is no number raises the
+// class library's conversion error, which ends the build.
+bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& field_name,
+                                       Tko_op2d* curve) {
+    if (!layer)
+        return false;
+    TComInterface<IFeatureClass> feature_class;
+    layer->get_FeatureClass(&feature_class);
+    if (!feature_class)
+        return false;
+    TComInterface<IFeatureCursor> cursor;
+    feature_class->Search(nullptr, VARIANT_FALSE, &cursor);
+    if (!cursor)
+        return false;
+    LONG index = -1;
+    cursor->FindField(Tko_host_string(field_name.c_str()), &index);
+    if (index < 0)
+        return false;
+    TComInterface<IFeature> feature;
+    while (cursor->NextFeature(&feature), feature) {
+        if (!read_shape(feature, lines_shape))
+            continue;
+        VARIANT value;
+        VariantInit(&value);
+        feature->get_Value(index, &value);
+        const Variant held(value);
+        VariantClear(&value);
+        f_profile_cross->add_crossings(*f_feature_shape, VarToDouble(held));
+    }
+    f_profile_cross->build_profile_curve(*f_cross_result);
+    curve->assign(*f_cross_result);
+    return true;
+}
+
+int Tko_selvor_execute::read_relief() {
+    f_profile_cross->clear_crossings();
+    const Tko_selvor_relief_params* relief = f_run_params->relief();
+    scan_isolines(relief->layer(), relief->field_name(), f_relief_curve);
+    Tko_pp2d* sea = f_sea_line->add_part();
+    sea->add_point(Tko_point2d(0.0, 0.0));
+    sea->add_point(Tko_point2d(section_length(), 0.0));
+    return 0;
+}
+
+int Tko_selvor_execute::read_isolines(Tko_selvor_izolin_params* entry, Tko_op2d* curve) {
+    Tko_feature_layer_ptr layer = entry->layer();
+    if (!layer)
+        return 0;
+    f_profile_cross->clear_crossings();
+    scan_isolines(layer, entry->field_name(), curve);
+    return 0;
+}
+
+int Tko_selvor_execute::read_grav() {
+    f_grav_graph->clear();
+    if (f_run_params->grav()->enabled())
+        read_isolines(f_run_params->grav(), f_grav_graph);
+    return 0;
+}
+
+int Tko_selvor_execute::read_magn() {
+    f_magn_graph->clear();
+    if (f_run_params->magn()->enabled())
+        read_isolines(f_run_params->magn(), f_magn_graph);
+    return 0;
+}

@@ -1,0 +1,86 @@
+#include "profile/selvor_params.h"
+
+#include <memory>
+
+using Esricarto_tlb::IFeatureLayer;
+using Esrigeodatabase_tlb::IFeature;
+
+Tko_arcmap_new_map_params::Tko_arcmap_new_map_params() : f_name("new map") {}
+
+Tko_arcmap_new_map_params::~Tko_arcmap_new_map_params() {}
+
+Tko_selvor_line_params::Tko_selvor_line_params() {}
+
+Tko_selvor_line_params::~Tko_selvor_line_params() {}
+
+void Tko_selvor_line_params::set_feature(IFeature* feature) {
+    f_feature = feature;
+}
+
+Tko_selvor_relief_params::Tko_selvor_relief_params() : f_x_scale(1.0), f_y_scale(1.0) {}
+
+Tko_selvor_relief_params::~Tko_selvor_relief_params() {}
+
+void Tko_selvor_relief_params::set_layer(IFeatureLayer* layer) {
+    f_layer = layer;
+}
+
+Tko_selvor_cross_params::Tko_selvor_cross_params() {}
+
+Tko_selvor_cross_params::~Tko_selvor_cross_params() {}
+
+void Tko_selvor_cross_params::set_layer(IFeatureLayer* layer) {
+    f_layer = layer;
+}
+
+void Tko_selvor_cross_params::assign(const Tko_selvor_cross_params& other) {
+    set_layer(other.f_layer);
+    f_file_name = other.f_file_name;
+}
+
+Tko_selvor_crosses_params::Tko_selvor_crosses_params() {}
+
+Tko_selvor_crosses_params::~Tko_selvor_crosses_params() {
+    clear();
+}
+
+Tko_selvor_cross_params* Tko_selvor_crosses_params::add_new() {
+    std::unique_ptr<Tko_selvor_cross_params> item(new Tko_selvor_cross_params());
+    f_items.push_back(item.get());
+    return item.release();
+}
+
+void Tko_selvor_crosses_params::clear() {
+    for (Tko_selvor_cross_params* item : f_items)
+        delete item;
+    std::vector<Tko_selvor_cross_params*>().swap(f_items);
+}
+
+Tko_selvor_izolin_params::Tko_selvor_izolin_params() : f_enabled(false) {}
+
+Tko_selvor_izolin_params::~Tko_selvor_izolin_params() {}
+
+void Tko_selvor_izolin_params::set_layer(IFeatureLayer* layer) {
+    f_layer = layer;
+}
+
+Tko_selvor_params::Tko_selvor_params()
+    : f_new_map(new Tko_arcmap_new_map_params()), f_line(new Tko_selvor_line_params()),
+      f_relief(new Tko_selvor_relief_params()), f_line_crosses(new Tko_selvor_crosses_params()),
+      f_polygon_crosses(new Tko_selvor_crosses_params()), f_grav(new Tko_selvor_izolin_params()),
+      f_magn(new Tko_selvor_izolin_params()) {}
+
+Tko_selvor_params::~Tko_selvor_params() {
+    delete f_magn;
+    delete f_grav;
+    delete f_polygon_crosses;
+    delete f_line_crosses;
+    delete f_relief;
+    delete f_line;
+    delete f_new_map;
+    f_document = nullptr;
+}
+
+void Tko_selvor_params::set_document(Esriarcmapui_tlb::IMxDocument* document) {
+    f_document = document;
+}

@@ -1,0 +1,165 @@
+// What the build driver's tests share: COM with the host's classes
+// registered, recorded message boxes, temporary folders, tiny shapefiles
+// written with shapelib, host documents described in JSON, and outputs read
+// back with shapelib and ogrinfo.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <utilcls.h>
+
+#include "esri_com/esriarcmapui_tlb.h"
+#include "esri_com/esricarto_tlb.h"
+#include "ko_win_standin.h"
+
+namespace profile_test {
+
+using coords = std::vector<double>; // x0, y0, x1, y1, ...
+
+template <class T> TComInterface<T> make(REFCLSID clsid) {
+    TComInterface<T> object;
+    CoCreateInstance(clsid, nullptr, CLSCTX_ALL, TComInterface<T>::iid(),
+                     reinterpret_cast<void**>(&object));
+    return object;
+}
+
+// Records message boxes while it lives.
+class message_boxes {
+public:
+    message_boxes();
+    ~message_boxes();
+    std::vector<ko_win::message_box_call> calls;
+};
+
+class temp_folder {
+public:
+    temp_folder();
+    ~temp_folder();
+    temp_folder(const temp_folder&) = delete;
+    temp_folder& operator=(const temp_folder&) = delete;
+    // The folder (UTF-8, Linux form) followed by the tail.
+    std::string path(const std::string& tail = "") const { return f_dir + tail; }
+
+private:
+    std::string f_dir;
+};
+
+// A field of a hand-made shapefile: 'C' text, 'N' number, 'I' integer.
+struct field {
+    std::string name;
+    char type;
+};
+
+// One feature: its parts, and its values as texts in field order ("<null>"
+// writes a null value).
+struct feature {
+    std::vector<coords> parts;
+    std::vector<std::string> values;
+};
+
+// Writes base.shp, .shx and .dbf with shapelib; shape_type is SHPT_ARC or
+// SHPT_POLYGON.
+void write_shapefile(const std::string& base, int shape_type, const std::vector<field>& fields,
+                     const std::vector<feature>& features);
+
+// A shapefile read back with shapelib.
+struct shape_record {
+    std::vector<coords> parts;
+};
+struct shapefile_content {
+    int shape_type = -1;
+    std::vector<shape_record> shapes;
+    std::vector<std::string> field_names;
+    std::vector<std::vector<std::string>> values; // per record, in field order
+};
+shapefile_content read_shapefile(const std::string& shp_path);
+
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+// Runs a command, standard errors included; the exit status goes to status.
+std::string run(const std::string& command, int* status = nullptr);
+// ogrinfo's summary of a shapefile (feature count, geometry, fields).
+std::string ogrinfo(const std::string& shp_path);
+
+// Every coordinate of every shape is finite.
+bool all_finite(const shapefile_content& content);
+
+} // namespace profile_test
+
+namespace profile_test {
+
+// A host document of hand-made shapefiles in a temporary folder: layers are
+// added one by one into the folder "in", the document is described and
+// opened through the host, and outputs go under the folder "out".
+class scene {
+public:
+    scene();
+    // Adds a line (SHPT_ARC) or polygon layer named name to the map.
+    void add_layer(const std::string& name, int shape_type, const std::vector<field>& fields,
+                   const std::vector<feature>& features);
+    // Writes the description (one map "Слои", no spatial reference) and
+    // opens it; the application and its document stay held.
+    void open();
+    Esriarcmapui_tlb::IMxDocument* document() const { return f_document; }
+    Esriframework_tlb::IApplication* application() const { return f_application; }
+    // A layer of the focus map by name, and a feature of its class.
+    TComInterface<Esricarto_tlb::IFeatureLayer> layer(const std::string& name) const;
+    TComInterface<Esrigeodatabase_tlb::IFeature> feature(const std::string& layer_name,
+                                                         long oid) const;
+    // A path under the output folder (UTF-8, Linux form).
+    std::string out(const std::string& tail) const { return f_folder.path("/out/" + tail); }
+    std::string in(const std::string& tail) const { return f_folder.path("/in/" + tail); }
+
+private:
+    temp_folder f_folder;
+    std::vector<std::string> f_layers;
+    TComInterface<Esriframework_tlb::IApplication> f_application;
+    TComInterface<Esriarcmapui_tlb::IMxDocument> f_document;
+};
+
+// The layers of a map, into groups, with their names (in the ANSI code page,
+// as the system's own texts in these tests).
+struct layer_entry {
+    std::string name;
+    TComInterface<Esricarto_tlb::ILayer> layer;
+};
+std::vector<layer_entry> map_layers(Esricarto_tlb::IMap* map, bool recursive);
+// The direct members of a group layer.
+std::vector<layer_entry> group_members(Esricarto_tlb::ILayer* group);
+std::string layer_name(Esricarto_tlb::ILayer* layer);
+// A map of the document by name; empty when there is none.
+TComInterface<Esricarto_tlb::IMap> document_map(Esriarcmapui_tlb::IMxDocument* document,
+                                                const std::string& name);
+
+} // namespace profile_test
+
+class Tko_selvor_params;
+class Tko_selvor_izolin_params;
+
+namespace profile_test {
+
+// The relief and graph file names as the dialog derives them: the axis and
+// label files replace ".shp" with "_axis.shp" and "_text.shp".
+std::string axis_name(const std::string& shp);
+std::string text_name(const std::string& shp);
+
+// Fills a parameter set for a scene: its document, the new map "Профиль",
+// the section feature, and the relief on the given scales into relief_file.
+void set_basics(Tko_selvor_params& params, const scene& s, const std::string& section_layer,
+                long section_oid, const std::string& relief_layer, const std::string& field,
+                double x_scale, double y_scale, const std::string& relief_file);
+void add_line_cross(Tko_selvor_params& params, const scene& s, const std::string& layer,
+                    const std::string& file);
+void add_polygon_cross(Tko_selvor_params& params, const scene& s, const std::string& layer,
+                       const std::string& file);
+// Enables a graph entry (params.grav() or params.magn()).
+void set_graph(Tko_selvor_izolin_params* entry, const scene& s, const std::string& layer,
+               const std::string& field, const std::string& file);
+
+// The parts of one shape as coordinate lists, compared with a tolerance.
+void expect_parts(const std::vector<coords>& expected, const std::vector<coords>& actual,
+                  double tolerance = 1e-9);
+
+} // namespace profile_test

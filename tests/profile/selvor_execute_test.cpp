@@ -1,0 +1,230 @@
+// The build driver on small hand-made documents: the section line and the
+// isoline profiles, the three functions, ticks and areas, the frames of the
+// relief and of the graphs, and the new map.
+#include <shapefil.h>
+
+#include <gtest/gtest.h>
+
+#include "core/pp2d.h"
+#include "core/profile2d_cross.h"
+#include "core/segment_func.h"
+#include "profile/selvor_execute.h"
+#include "profile/selvor_params.h"
+#include "profile_test_support.h"
+
+using namespace profile_test;
+using namespace Esricarto_tlb;
+
+namespace {
+
+const std::vector<field> name_field = {{"NAME", 'C'}};
+const std::vector<field> value_field = {{"ABS", 'N'}};
+
+feature line(const coords& xy, const std::string& value) {
+    return feature{{xy}, {value}};
+}
+
+// Vertical isolines crossing the x axis at the given x with their values.
+std::vector<feature> vertical_isolines(const std::vector<std::pair<double, std::string>>& at) {
+    std::vector<feature> result;
+    for (const auto& a : at)
+        result.push_back(line({a.first, -5, a.first, 5}, a.second));
+    return result;
+}
+
+std::vector<coords> object_coords(const Tko_op2d& object) {
+    std::vector<coords> result;
+    for (unsigned i = 0; i < object.count(); ++i) {
+        coords xy;
+        for (unsigned j = 0; j < object.part(i)->count(); ++j) {
+            xy.push_back(object.part(i)->point(j).x);
+            xy.push_back(object.part(i)->point(j).y);
+        }
+        result.push_back(xy);
+    }
+    return result;
+}
+
+double func_at(Tko_segment_func* func, double x) {
+    double value = -1e300;
+    bool defined = false;
+    func->value_at(x, value, defined);
+    EXPECT_TRUE(defined) << "at " << x;
+    return value;
+}
+
+void expect_prj(const std::string& shp) {
+    const std::string text = read_file(shp.substr(0, shp.size() - 4) + ".prj");
+    EXPECT_EQ(381u, text.size()) << shp;
+    EXPECT_EQ(selvor_prj_text, text) << shp;
+}
+
+TEST(SelvorSection, CornerSectionGivesTheReliefCurveAndSeaLine) {
+    scene s;
+    s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 10, 0, 10, 10}, "a")});
+    s.add_layer("relief", SHPT_ARC, value_field,
+                {line({5, -1, 5, 1}, "7"), line({9, 5, 11, 5}, "8")});
+    s.open();
+    Tko_selvor_params params;
+    // A Windows-style path: the folders and every file of the relief go
+    // through the same path rules.
+    const std::string relief_file = s.out("ramr\\ramrl.shp");
+    set_basics(params, s, "sect", 0, "relief", "ABS", 1.0, 1.0, relief_file);
+    Tko_selvor_execute execute;
+    ASSERT_EQ(0, execute.run(&params));
+    expect_parts({{5, 7, 15, 8}}, object_coords(*execute.relief_curve()));
+    expect_parts({{0, 0, 20, 0}}, object_coords(*execute.sea_line()));
+
+    const shapefile_content relief = read_shapefile(s.out("ramr/ramrl.shp"));
+    EXPECT_EQ(SHPT_ARC, relief.shape_type);
+    ASSERT_EQ(2u, relief.shapes.size());
+    expect_parts({{5, 7, 15, 8}}, relief.shapes[0].parts);
+    expect_parts({{0, 0, 20, 0}}, relief.shapes[1].parts);
+    ASSERT_EQ(std::vector<std::string>({"T"}), relief.field_names);
+    EXPECT_EQ("1", relief.values[0][0]);
+    EXPECT_EQ("2", relief.values[1][0]);
+    for (const std::string& shp :
+         {s.out("ramr/ramrl.shp"), s.out("ramr/ramrl_axis.shp"), s.out("ramr/ramrl_text.shp")})
+        expect_prj(shp);
+    EXPECT_NE(std::string::npos, ogrinfo(s.out("ramr/ramrl.shp")).find("Feature Count: 2"));
+}
+
+TEST(SelvorSection, PartsOfTheSectionAreJoinedIntoOnePath) {
+    scene s;
+    s.add_layer("sect", SHPT_ARC, name_field, {feature{{{0, 0, 10, 0}, {10, 5, 20, 5}}, {"a"}}});
+    s.add_layer("relief", SHPT_ARC, value_field, {line({9, 2, 11, 2}, "3")});
+    s.open();
+    Tko_selvor_params params;
+    set_basics(params, s, "sect", 0, "relief", "ABS", 1.0, 1.0, s.out("r.shp"));
+    Tko_selvor_execute execute;
+    ASSERT_EQ(0, execute.run(&params));
+    const Tko_pp2d* path = execute.section_path();
+    ASSERT_EQ(4u, path->count());
+    EXPECT_EQ(25.0, path->length());
+    EXPECT_EQ(10.0, path->point(1).x);
+    EXPECT_EQ(5.0, path->point(2).y);
+    expect_parts({{12, 3}}, object_coords(*execute.relief_curve()));
+}
+
+TEST(SelvorSection, AnIsolineCrossingTwiceAndAMissingFieldOrLayer) {
+    scene s;
+    s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
+    s.add_layer("relief", SHPT_ARC, value_field, {line({10, -5, 20, 5, 30, -5}, "4")});
+    s.open();
+    {
+        Tko_selvor_params params;
+        set_basics(params, s, "sect", 0, "relief", "ABS", 1.0, 1.0, s.out("a.shp"));
+        Tko_selvor_execute execute;
+        ASSERT_EQ(0, execute.run(&params));
+        expect_parts({{15, 4, 25, 4}}, object_coords(*execute.relief_curve()));
+    }
+    {
+        // A field the layer does not have reads nothing: no curve, a sea line.
+        Tko_selvor_params params;
+        set_basics(params, s, "sect", 0, "relief", "NOPE", 1.0, 1.0, s.out("b.shp"));
+        Tko_selvor_execute execute;
+        ASSERT_EQ(0, execute.run(&params));
+        EXPECT_EQ(0u, execute.relief_curve()->count());
+        expect_parts({{0, 0, 100, 0}}, object_coords(*execute.sea_line()));
+        EXPECT_EQ(2u, read_shapefile(s.out("b.shp")).shapes.size());
+    }
+}
+
+// The section (0, 0)-(100, 0) with the relief crossing it at 20 and 80, a
+// fault crossing at 50, and the relief drawn at 1 : 200 000 across and
+// 1 : 50 000 up.
+struct level_case {
+    std::vector<std::pair<double, std::string>> relief; // empty: isolines miss the section
+    double bottom;
+    double top;
+    Tko_box2d frame;
+    double tick_y0;
+    double tick_y1;
+};
+
+class SelvorLevels : public ::testing::TestWithParam<level_case> {};
+
+Tko_box2d box(double x0, double y0, double x1, double y1) {
+    return Tko_box2d(Tko_point2d(x0, y0), Tko_point2d(x1, y1));
+}
+
+TEST_P(SelvorLevels, FunctionsFrameAndTick) {
+    const level_case& c = GetParam();
+    scene s;
+    s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
+    std::vector<feature> relief = vertical_isolines(c.relief);
+    if (relief.empty())
+        relief = {line({0, 10, 100, 10}, "30")}; // parallel, never crossing
+    s.add_layer("relief", SHPT_ARC, value_field, relief);
+    s.add_layer("faults", SHPT_ARC, name_field, {line({50, -5, 50, 5}, "f1")});
+    s.open();
+    Tko_selvor_params params;
+    set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002, s.out("ramrl.shp"));
+    add_line_cross(params, s, "faults", s.out("ticks.shp"));
+    Tko_selvor_execute execute;
+    ASSERT_EQ(0, execute.run(&params));
+
+    Tko_profile2d_cross* cross = execute.profile_cross();
+    EXPECT_DOUBLE_EQ(c.bottom, func_at(cross->lower_func(), -10));
+    EXPECT_DOUBLE_EQ(c.bottom, func_at(cross->lower_func(), 110));
+    EXPECT_DOUBLE_EQ(c.top, func_at(cross->upper_func(), -10));
+    EXPECT_DOUBLE_EQ(c.top, func_at(cross->upper_func(), 110));
+    const Tko_box2d frame = execute.relief_frame();
+    EXPECT_TRUE(frame.valid);
+    EXPECT_NEAR(c.frame.xmin, frame.xmin, 1e-12);
+    EXPECT_NEAR(c.frame.ymin, frame.ymin, 1e-12);
+    EXPECT_NEAR(c.frame.xmax, frame.xmax, 1e-12);
+    EXPECT_NEAR(c.frame.ymax, frame.ymax, 1e-12);
+
+    const shapefile_content ticks = read_shapefile(s.out("ticks.shp"));
+    ASSERT_EQ(1u, ticks.shapes.size());
+    expect_parts({{0.025, c.tick_y0, 0.025, c.tick_y1}}, ticks.shapes[0].parts, 1e-12);
+    for (const char* name : {"ramrl.shp", "ramrl_axis.shp", "ramrl_text.shp", "ticks.shp"}) {
+        const shapefile_content content = read_shapefile(s.out(name));
+        EXPECT_TRUE(all_finite(content)) << name;
+        EXPECT_EQ(std::string::npos, ogrinfo(s.out(name)).find("nan")) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relief, SelvorLevels,
+    ::testing::Values(
+        // The worked case: top 50, bottom 0; the tick at 50 reaches 35.
+        level_case{{{20, "50"}, {80, "20"}}, 0, 50, box(0, 0, 0.05, 0.1), 0, 0.07},
+        level_case{{{20, "50"}, {80, "-20"}}, -20, 50, box(0, -0.04, 0.05, 0.1), -0.04, 0.03},
+        level_case{{{20, "-40"}, {80, "-10"}}, -40, 2.5, box(0, -0.08, 0.05, 0), -0.08, -0.05},
+        // No relief point: a frame of zero height, ticks from 0 to 0.025 L.
+        level_case{{}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0.005},
+        // A relief all at 0: the frame is flat as well.
+        level_case{{{20, "0"}, {80, "0"}}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0}));
+
+TEST(SelvorLevels, WorkedFunctionsHoldTheReliefBreakpoints) {
+    scene s;
+    s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
+    s.add_layer("relief", SHPT_ARC, value_field, vertical_isolines({{20, "50"}, {80, "20"}}));
+    s.open();
+    Tko_selvor_params params;
+    set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002, s.out("ramrl.shp"));
+    Tko_selvor_execute execute;
+    ASSERT_EQ(0, execute.run(&params));
+    Tko_profile2d_cross* cross = execute.profile_cross();
+    std::vector<double> upper;
+    double x, v;
+    bool d;
+    for (bool more = cross->upper_func()->first(x, v, d); more;
+         more = cross->upper_func()->next(x, v, d)) {
+        upper.push_back(x);
+        upper.push_back(v);
+    }
+    EXPECT_EQ(std::vector<double>({-10, 50, 20, 50, 80, 20, 110, 50}), upper);
+    ASSERT_TRUE(cross->curve_func()->first(x, v, d));
+    EXPECT_EQ(20.0, x);
+    EXPECT_EQ(50.0, v);
+    // The relief line on paper: 1 000 m across are 0.5 cm, 100 m up 0.2 cm.
+    const shapefile_content relief = read_shapefile(s.out("ramrl.shp"));
+    ASSERT_EQ(2u, relief.shapes.size());
+    expect_parts({{0.01, 0.1, 0.04, 0.04}}, relief.shapes[0].parts, 1e-12);
+    expect_parts({{0, 0, 0.05, 0}}, relief.shapes[1].parts, 1e-12);
+}
+
+} // namespace
