@@ -10,6 +10,7 @@ namespace Esriarcmapui_tlb {
 
 using Esricarto_tlb::IActiveView;
 using Esricarto_tlb::IMap;
+using Esricarto_tlb::IMaps;
 using Esricarto_tlb::IPageLayout;
 using Esridisplay_tlb::IAppDisplay;
 
@@ -20,6 +21,8 @@ struct IMxDocument : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE putref_ActiveView(IActiveView* view) = 0;
     // Refreshes the table of contents.
     virtual HRESULT STDMETHODCALLTYPE UpdateContents() = 0;
+    // Every map of the document, whether or not a frame on the page shows it.
+    virtual HRESULT STDMETHODCALLTYPE get_Maps(IMaps** maps) = 0;
 };
 KO_ESRI_IID(IMxDocument)
 

@@ -163,6 +163,15 @@ struct IMap : public IUnknown {
 };
 KO_ESRI_IID(IMap)
 
+// The maps of a document, in the document's order.
+struct IMaps : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE get_Count(LONG* count) = 0;
+    virtual HRESULT STDMETHODCALLTYPE get_Item(LONG index, IMap** map) = 0;
+};
+KO_ESRI_IID(IMaps)
+
+// A view of a map or of the page layout. Envelopes are handed over as
+// copies both ways.
 struct IActiveView : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Extent(IEnvelope** extent) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Extent(IEnvelope* extent) = 0;

@@ -10,8 +10,9 @@ struct IDocument : public IUnknown {
 };
 KO_ESRI_IID(IDocument)
 
-// The running host application; a command receives it through OnCreate.
-struct IApplication : public IUnknown {
+// The running host application. It is an automation object: a command
+// receives it as the IDispatch hook of OnCreate and converts it.
+struct IApplication : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE get_Document(IDocument** document) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Caption(BSTR* caption) = 0;
 };

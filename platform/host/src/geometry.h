@@ -196,6 +196,15 @@ private:
     std::vector<part_ref> parts_;
 };
 
+// A new envelope of the corners (empty when any is not a number), and a new
+// envelope with the corners and spatial reference of another (empty for
+// none).
+TComInterface<IEnvelope> make_envelope(double xmin, double ymin, double xmax, double ymax,
+                                       ISpatialReference* reference = nullptr);
+TComInterface<IEnvelope> copy_envelope(IEnvelope* envelope);
+// The corners of an envelope; false for none or an empty one.
+bool envelope_coords(IEnvelope* envelope, double& xmin, double& ymin, double& xmax, double& ymax);
+
 // A new empty polyline or polygon.
 multipart* new_multipart(esriGeometryType type);
 // A new point.

@@ -329,6 +329,31 @@ HRESULT new_envelope(const std::vector<vertex>& corners, ISpatialReference* refe
     return hand_out(envelope, IID_IEnvelope, reinterpret_cast<void**>(out));
 }
 
+TComInterface<IEnvelope> make_envelope(double xmin, double ymin, double xmax, double ymax,
+                                       ISpatialReference* reference) {
+    auto* envelope = new envelope_obj();
+    if (!std::isnan(xmin) && !std::isnan(ymin) && !std::isnan(xmax) && !std::isnan(ymax))
+        envelope->PutCoords(xmin, ymin, xmax, ymax);
+    envelope->set_reference(reference);
+    return hold<IEnvelope>(envelope);
+}
+
+bool envelope_coords(IEnvelope* envelope, double& xmin, double& ymin, double& xmax, double& ymax) {
+    if (!envelope || FAILED(envelope->QueryCoords(&xmin, &ymin, &xmax, &ymax)))
+        return false;
+    return !std::isnan(xmin) && !std::isnan(ymin) && !std::isnan(xmax) && !std::isnan(ymax);
+}
+
+TComInterface<IEnvelope> copy_envelope(IEnvelope* envelope) {
+    double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+    TComInterface<ISpatialReference> reference;
+    if (envelope) {
+        envelope_coords(envelope, xmin, ymin, xmax, ymax);
+        envelope->get_SpatialReference(&reference);
+    }
+    return make_envelope(xmin, ymin, xmax, ymax, reference);
+}
+
 HRESULT create_point(REFIID riid, void** object) {
     return create_object<point_obj>(riid, object);
 }

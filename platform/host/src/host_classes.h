@@ -1,6 +1,7 @@
 // The makers of every host class that COM can create, for the class table.
 #pragma once
 
+#include "esri_com/esrisystem_tlb.h"
 #include "geometry.h"
 #include "host_object.h"
 
@@ -15,5 +16,11 @@ HRESULT create_shapefile_workspace_factory(REFIID riid, void** object);
 HRESULT create_rgb_color(REFIID riid, void** object);
 HRESULT create_feature_layer(REFIID riid, void** object);
 HRESULT create_group_layer(REFIID riid, void** object);
+HRESULT create_uid(REFIID riid, void** object);
+HRESULT create_map(REFIID riid, void** object);
+HRESULT create_map_frame(REFIID riid, void** object);
+
+// The interface identifier an identifier object holds; false for none.
+bool uid_guid(Esrisystem_tlb::IUID* uid, GUID& guid);
 
 } // namespace ko_host

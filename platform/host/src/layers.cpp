@@ -113,15 +113,41 @@ private:
     std::u16string display_field_;
 };
 
+// True when the layer is the group or holds it, at any depth.
+bool reaches(ILayer* layer, ICompositeLayer* group) {
+    ICompositeLayer* composite = nullptr;
+    if (FAILED(layer->QueryInterface(IID_ICompositeLayer, reinterpret_cast<void**>(&composite))))
+        return false;
+    TComInterface<ICompositeLayer> holder;
+    holder.Attach(composite);
+    if (composite == group)
+        return true;
+    LONG count = 0;
+    composite->get_Count(&count);
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<ILayer> member;
+        if (SUCCEEDED(composite->get_Layer(i, &member)) && member && reaches(member, group))
+            return true;
+    }
+    return false;
+}
+
 class group_layer_obj final : public layer_methods<IGroupLayer>,
                               public ICompositeLayer,
                               public host_object {
 public:
     KO_HOST_IUNKNOWN
 
+    // A layer is added after those the group has. A group never holds a
+    // layer twice, nor itself, nor a group that holds it.
     HRESULT STDMETHODCALLTYPE Add(ILayer* layer) override {
         if (!layer)
             return E_POINTER;
+        for (const TComInterface<ILayer>& held : layers_)
+            if (held.get() == layer)
+                return fail(E_INVALIDARG, "the layer is in the group already");
+        if (reaches(layer, static_cast<ICompositeLayer*>(this)))
+            return fail(E_INVALIDARG, "a group cannot hold itself");
         layers_.emplace_back(layer);
         return S_OK;
     }

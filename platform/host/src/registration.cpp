@@ -17,6 +17,7 @@ struct class_entry {
 
 const class_entry class_table[] = {
     {Esrisystem_tlb::CLSID_PropertySet, create_property_set},
+    {Esrisystem_tlb::CLSID_UID, create_uid},
     {Esrigeometry_tlb::CLSID_Point, create_point},
     {Esrigeometry_tlb::CLSID_Multipoint, create_multipoint},
     {Esrigeometry_tlb::CLSID_Path, create_path},
@@ -33,6 +34,8 @@ const class_entry class_table[] = {
     {Esridisplay_tlb::CLSID_RgbColor, create_rgb_color},
     {Esricarto_tlb::CLSID_FeatureLayer, create_feature_layer},
     {Esricarto_tlb::CLSID_GroupLayer, create_group_layer},
+    {Esricarto_tlb::CLSID_Map, create_map},
+    {Esricarto_tlb::CLSID_MapFrame, create_map_frame},
 };
 
 // The class object of one host class.

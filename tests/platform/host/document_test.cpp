@@ -1,0 +1,313 @@
+// Documents opened from their descriptions: maps, layers and groups, the
+// enumeration of layers, the page layout, the active view and the errors of
+// a description that cannot be read.
+#include "document_test_support.h"
+
+using namespace Esriarcmapui_tlb;
+using namespace Esricarto_tlb;
+using namespace Esriframework_tlb;
+using namespace Esrigeodatabase_tlb;
+using namespace Esrigeometry_tlb;
+using namespace Esrisystem_tlb;
+using namespace host_test;
+
+namespace {
+
+const char* const sample_tree =
+    "Линии разрезов, Рельеф, Гравиметрия, Магнитометрия, "
+    "Геология+[Полигоны+[Стратиграфия, Тектонические зоны, Интрузии], Разломы, Рудные жилы], "
+    "Прочие разрывы";
+
+TComInterface<IUID> uid(const std::string& braced) {
+    auto id = make<IUID>(CLSID_UID);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(ko_win::utf8_to_utf16(braced).c_str());
+    EXPECT_EQ(S_OK, id->put_Value(v));
+    VariantClear(&v);
+    return id;
+}
+
+std::string iid_text(const IID& iid) {
+    OLECHAR text[40] = {};
+    StringFromGUID2(iid, text, 40);
+    return ko_win::utf16_to_utf8(text);
+}
+
+} // namespace
+
+TEST(HostDocument, TheSampleOpensWithItsMapLayersAndGroups) {
+    auto app = ko_host::open_document(sample_document());
+    auto document = mx_document(app);
+    TComInterface<IMap> focus;
+    document->get_FocusMap(&focus);
+    ASSERT_TRUE(focus.IsBound());
+    EXPECT_EQ("Слои", map_name(focus));
+    EXPECT_EQ(sample_tree, layer_tree(focus));
+    EXPECT_EQ(1, map_count(document));
+
+    TComInterface<ISpatialReference> reference;
+    focus->get_SpatialReference(&reference);
+    BSTR name = nullptr;
+    reference->get_Name(&name);
+    EXPECT_NE(std::string::npos, text(name).find("UTM zone 37N"));
+
+    TComInterface<IFeatureLayer> section(layer_at(focus, 0).get());
+    section->get_DisplayField(&name);
+    EXPECT_EQ("NAME", text(name));
+    TComInterface<IFeatureClass> sections;
+    section->get_FeatureClass(&sections);
+    TComInterface<IDataset> dataset(sections.get());
+    dataset->get_Name(&name);
+    EXPECT_EQ("sectl", text(name));
+    TComInterface<IWorkspace> workspace;
+    dataset->get_Workspace(&workspace);
+    workspace->get_PathName(&name);
+    EXPECT_EQ(std::string(KO_SAMPLE_DIR) + "/area1/shape", text(name));
+
+    TComInterface<IActiveView> active;
+    document->get_ActiveView(&active);
+    EXPECT_TRUE(same(active, focus)) << "the focus map is the active view by default";
+}
+
+TEST(HostDocument, LayersAreEnumeratedIntoGroupsAndByInterface) {
+    auto app = ko_host::open_document(sample_document());
+    TComInterface<IMap> map = focus_map(app);
+    struct {
+        const IID* filter;
+        bool recursive;
+        const char* names;
+    } cases[] = {
+        {nullptr, false,
+         "Линии разрезов, Рельеф, Гравиметрия, Магнитометрия, Геология, "
+         "Прочие разрывы"},
+        {nullptr, true,
+         "Линии разрезов, Рельеф, Гравиметрия, Магнитометрия, Геология, "
+         "Полигоны, Стратиграфия, Тектонические зоны, Интрузии, Разломы, "
+         "Рудные жилы, Прочие разрывы"},
+        {&IID_IFeatureLayer, true,
+         "Линии разрезов, Рельеф, Гравиметрия, Магнитометрия, "
+         "Стратиграфия, Тектонические зоны, Интрузии, Разломы, "
+         "Рудные жилы, Прочие разрывы"},
+        {&IID_IFeatureLayer, false,
+         "Линии разрезов, Рельеф, Гравиметрия, Магнитометрия, "
+         "Прочие разрывы"},
+        {&IID_IGroupLayer, true, "Геология, Полигоны"},
+        {&IID_IMap, true, ""},
+    };
+    for (const auto& c : cases) {
+        TComInterface<IUID> id;
+        if (c.filter)
+            id = uid(iid_text(*c.filter));
+        TComInterface<IEnumLayer> layers;
+        ASSERT_EQ(S_OK, map->get_Layers(id, c.recursive ? VARIANT_TRUE : VARIANT_FALSE, &layers));
+        EXPECT_EQ(c.names, enum_names(layers)) << (c.filter ? iid_text(*c.filter) : "all");
+        // At the end Next keeps answering S_FALSE; Reset starts again.
+        TComInterface<ILayer> none;
+        EXPECT_EQ(S_FALSE, layers->Next(&none));
+        EXPECT_FALSE(none.IsBound());
+        layers->Reset();
+        EXPECT_EQ(c.names, enum_names(layers));
+    }
+}
+
+TEST(HostDocument, AnIdentifierHoldsOnlyABracedInterfaceIdentifier) {
+    auto id = make<IUID>(CLSID_UID);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(u"40A9E885-5533-11D0-98BE-00805F7CED21");
+    EXPECT_FAILED(id->put_Value(v));
+    VariantClear(&v);
+    TComInterface<IEnumLayer> layers;
+    auto map = make<IMap>(CLSID_Map);
+    EXPECT_FAILED(map->get_Layers(id, VARIANT_TRUE, &layers)) << "an empty identifier";
+    id = uid("{40a9e885-5533-11d0-98be-00805f7ced21}");
+    id->get_Value(&v);
+    ASSERT_EQ(VT_BSTR, v.vt);
+    EXPECT_EQ("{40A9E885-5533-11D0-98BE-00805F7CED21}", ko_win::utf16_to_utf8(v.bstrVal));
+    VariantClear(&v);
+}
+
+TEST(HostDocument, MapsAndGroupsKeepTheirLayersInOrderAndRefuseLoops) {
+    auto map = make<IMap>(CLSID_Map);
+    auto outer = make<IGroupLayer>(CLSID_GroupLayer);
+    auto inner = make<IGroupLayer>(CLSID_GroupLayer);
+    auto a = make<IFeatureLayer>(CLSID_FeatureLayer);
+    auto b = make<IFeatureLayer>(CLSID_FeatureLayer);
+    outer->put_Name(bstr("outer"));
+    inner->put_Name(bstr("inner"));
+    a->put_Name(bstr("a"));
+    b->put_Name(bstr("b"));
+    EXPECT_EQ(S_OK, map->AddLayer(b));
+    EXPECT_EQ(S_OK, map->AddLayer(TComInterface<ILayer>(outer.get())));
+    EXPECT_EQ(S_OK, outer->Add(TComInterface<ILayer>(inner.get())));
+    EXPECT_EQ(S_OK, inner->Add(a));
+    EXPECT_EQ("b, outer+[inner+[a]]", layer_tree(map));
+
+    EXPECT_FAILED(map->AddLayer(b)) << "once in a map";
+    EXPECT_FAILED(inner->Add(a)) << "once in a group";
+    EXPECT_FAILED(inner->Add(TComInterface<ILayer>(outer.get()))) << "a group in itself";
+    EXPECT_FAILED(outer->Add(TComInterface<ILayer>(outer.get())));
+    EXPECT_EQ("b, outer+[inner+[a]]", layer_tree(map));
+}
+
+TEST(HostDocument, FramesOnThePageBringTheirMapsIntoTheDocument) {
+    auto app = ko_host::open_document(sample_document());
+    auto document = mx_document(app);
+    TComInterface<IPageLayout> layout;
+    document->get_PageLayout(&layout);
+    EXPECT_EQ(0u, frames(layout).size());
+
+    auto map = make<IMap>(CLSID_Map);
+    auto frame = make<IMapFrame>(CLSID_MapFrame);
+    frame->putref_Map(map);
+    auto envelope = make<IEnvelope>(CLSID_Envelope);
+    envelope->PutCoords(1, 2, 6, 8);
+    TComInterface<IElement> element(frame.get());
+    element->put_Geometry(TComInterface<IGeometry>(envelope.get()));
+    envelope->PutCoords(0, 0, 1, 1);
+    TComInterface<IGraphicsContainer>(layout.get())->AddElement(element, 0);
+
+    ASSERT_EQ(2, map_count(document));
+    EXPECT_TRUE(same(map_at(document, 1), map));
+    auto on_page = frames(layout);
+    ASSERT_EQ(1u, on_page.size());
+    EXPECT_TRUE(same(on_page[0].map, map));
+    EXPECT_EQ((std::vector<double>{1, 2, 6, 8}), on_page[0].box) << "the frame keeps a copy";
+
+    // The active view is a map of the document or the page layout.
+    EXPECT_EQ(S_OK, document->putref_ActiveView(TComInterface<IActiveView>(layout.get())));
+    auto stranger = make<IActiveView>(CLSID_Map);
+    EXPECT_FAILED(document->putref_ActiveView(stranger));
+    TComInterface<IActiveView> active;
+    document->get_ActiveView(&active);
+    EXPECT_TRUE(same(active, layout));
+}
+
+TEST(HostDocument, TheDescriptionGivesFramesExtentsAndTheActiveView) {
+    std::string description = R"({"format": "ko-host-document", "version": 1, "focus_map": 1,
+        "maps": [{"name": "A", "layers": []},
+                 {"name": "B", "extent": [1, 2, 3, 4],
+                  "layers": [{"type": "feature", "shapefile": "area1/shape/physl.shp",
+                              "visible": false}]}],
+        "page_layout": {"frames": [{"map": 1, "envelope": [0, 0, 5, 5]},
+                                   {"map": 0, "envelope": [5, 5, 10, 12]}]},
+        "active_view": "page_layout"})";
+    auto app = ko_host::load_document(description, KO_SAMPLE_DIR);
+    auto document = mx_document(app);
+    EXPECT_EQ("B", map_name(focus_map(app)));
+    EXPECT_EQ("physl", layer_tree(focus_map(app))) << "named after the file";
+    VARIANT_BOOL visible = VARIANT_TRUE;
+    layer_at(focus_map(app), 0)->get_Visible(&visible);
+    EXPECT_EQ(VARIANT_FALSE, visible);
+    TComInterface<IEnvelope> extent;
+    TComInterface<IActiveView>(focus_map(app).get())->get_Extent(&extent);
+    EXPECT_EQ((std::vector<double>{1, 2, 3, 4}), coords(extent));
+
+    TComInterface<IPageLayout> layout;
+    document->get_PageLayout(&layout);
+    auto on_page = frames(layout);
+    ASSERT_EQ(2u, on_page.size());
+    EXPECT_TRUE(same(on_page[0].map, map_at(document, 1)));
+    EXPECT_EQ((std::vector<double>{5, 5, 10, 12}), on_page[1].box);
+    TComInterface<IActiveView> active;
+    document->get_ActiveView(&active);
+    EXPECT_TRUE(same(active, layout));
+    EXPECT_EQ(2, map_count(document)) << "frames of the document's maps add none";
+}
+
+TEST(HostDocument, AMapsFullExtentCoversItsDataAndItsExtentIsACopy) {
+    auto app = ko_host::open_document(sample_document());
+    TComInterface<IActiveView> view(focus_map(app).get());
+    TComInterface<IEnvelope> full;
+    view->get_FullExtent(&full);
+    auto box = coords(full);
+    ASSERT_EQ(4u, box.size());
+    EXPECT_NEAR(420000, box[0], 1000);
+    EXPECT_NEAR(6150000, box[1], 1000);
+    EXPECT_NEAR(430000, box[2], 1000);
+    EXPECT_NEAR(6158000, box[3], 1000);
+    TComInterface<IEnvelope> extent;
+    view->get_Extent(&extent);
+    EXPECT_EQ(box, coords(extent)) << "the full extent until one is set";
+
+    extent->PutCoords(0, 0, 1, 1);
+    view->put_Extent(extent);
+    extent->PutCoords(5, 5, 6, 6);
+    TComInterface<IEnvelope> again;
+    view->get_Extent(&again);
+    EXPECT_EQ((std::vector<double>{0, 0, 1, 1}), coords(again));
+    TComInterface<IMap> empty = make<IMap>(CLSID_Map);
+    TComInterface<IActiveView>(empty.get())->get_FullExtent(&again);
+    VARIANT_BOOL is_empty = VARIANT_FALSE;
+    again->get_IsEmpty(&is_empty);
+    EXPECT_EQ(VARIANT_TRUE, is_empty);
+}
+
+TEST(HostDocument, TheApplicationIsTheHookOfACommand) {
+    auto app = ko_host::open_document(sample_document());
+    IDispatch* hook = app;
+    TComInterface<IApplication> again(hook);
+    EXPECT_EQ(app.get(), again.get());
+    TComInterface<IMxApplication> mx(hook);
+    EXPECT_TRUE(same(mx, app));
+    UINT count = 1;
+    EXPECT_EQ(S_OK, hook->GetTypeInfoCount(&count));
+    EXPECT_EQ(0u, count);
+    TComInterface<IDocument> document;
+    app->get_Document(&document);
+    TComInterface<IMxDocument> mx_doc(document.get());
+    EXPECT_TRUE(mx_doc.IsBound());
+}
+
+TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
+    const std::string head = R"({"format": "ko-host-document", "version": 1, )";
+    const std::string one_layer = R"("maps": [{"name": "M", "layers": [)";
+    struct {
+        std::string description;
+        const char* message;
+    } cases[] = {
+        {"{\"format\": ", "not a JSON text"},
+        {"[1, 2]", "the description: an object is needed"},
+        {R"({"format": "other", "version": 1, "maps": []})", "format must be"},
+        {R"({"format": "ko-host-document", "version": 2, "maps": []})", "version 1 is read"},
+        {head + R"("maps": []})", "maps: a list of at least one map"},
+        {head + R"("focus_map": 2, "maps": [{"name": "M"}]})", "focus_map: no map 2"},
+        {head + R"("maps": [{"name": 7}]})", "maps[0]: \"name\" must be a text"},
+        {head + one_layer + R"({"type": "raster"}]}]})",
+         "maps[0].layers[0]: \"type\" must be \"feature\" or \"group\""},
+        {head + one_layer + R"({"type": "feature"}]}]})", "\"shapefile\" must name a .shp file"},
+        {head + one_layer + R"({"type": "feature", "shapefile": "area1/shape/none.shp"}]}]})",
+         "maps[0].layers[0]: the shapefile "},
+        {head + one_layer + R"({"type": "feature", "shapefile": "area1/shape/physl.dbf"}]}]})",
+         "is not a .shp file"},
+        {head + one_layer +
+             R"({"type": "group", "layers": [{"type": "feature",
+                 "shapefile": "area1/shape/physl.shp", "visible": "yes"}]}]}]})",
+         "maps[0].layers[0].layers[0]: \"visible\" must be true or false"},
+        {head + R"("maps": [{"spatial_reference": "area1/none.prj"}]})",
+         "maps[0].spatial_reference: the file "},
+        {head + R"("maps": [{"spatial_reference": {"wkt": "nonsense"}}]})",
+         "holds no coordinate system"},
+        {head + R"("maps": [{"extent": [1, 2, 3]}]})", "maps[0].extent: an envelope is a list"},
+        {head + R"("maps": [{}], "page_layout": {"frames": [{"map": 1, "envelope": [0,0,1,1]}]}})",
+         "page_layout.frames[0]: no map 1"},
+        {head + R"("maps": [{}], "page_layout": {"frames": [{"map": 0}]}})",
+         "page_layout.frames[0]: \"envelope\" is missing"},
+        {head + R"("maps": [{}], "active_view": "layout"})", "active_view: a map index"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ko_host::load_document(c.description, KO_SAMPLE_DIR, "doc.json");
+            ADD_FAILURE() << "no error for " << c.description;
+        } catch (const ko_host::document_error& e) {
+            std::string message = e.what();
+            EXPECT_EQ(0u, message.find("doc.json: ")) << message;
+            EXPECT_NE(std::string::npos, message.find(c.message)) << message;
+        }
+    }
+    EXPECT_THROW(ko_host::open_document(std::string(KO_SAMPLE_DIR) + "/none.json"),
+                 ko_host::document_error);
+}
