@@ -231,18 +231,17 @@ void scene::open() {
     TComInterface<IDocument> host_document;
     f_application->get_Document(&host_document);
     f_document = TComInterface<IMxDocument>(host_document.get());
+    f_document->get_FocusMap(&f_layers_map);
 }
 
 TComInterface<IFeatureLayer> scene::layer(const std::string& name) const {
-    TComInterface<IMap> map;
-    f_document->get_FocusMap(&map);
-    for (const layer_entry& entry : map_layers(map, true))
+    for (const layer_entry& entry : map_layers(f_layers_map, true))
         if (entry.name == name)
             return TComInterface<IFeatureLayer>(entry.layer.get());
     return TComInterface<IFeatureLayer>();
 }
 
-TComInterface<IFeature> scene::feature(const std::string& layer_name, long oid) const {
+TComInterface<IFeature> scene::find_feature(const std::string& layer_name, long oid) const {
     TComInterface<IFeatureClass> feature_class;
     layer(layer_name)->get_FeatureClass(&feature_class);
     TComInterface<IFeature> result;
@@ -256,6 +255,16 @@ std::string layer_name(ILayer* layer) {
     std::string text = name ? ko_win::utf16_to_ansi(std::u16string(name, SysStringLen(name))) : "";
     SysFreeString(name);
     return text;
+}
+
+IUnknown* identity(IUnknown* object) {
+    if (object == nullptr)
+        return nullptr;
+    IUnknown* unknown = nullptr;
+    object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown));
+    if (unknown != nullptr)
+        unknown->Release();
+    return unknown;
 }
 
 std::vector<layer_entry> map_layers(IMap* map, bool recursive) {
@@ -325,7 +334,7 @@ void set_basics(Tko_selvor_params& params, const scene& s, const std::string& se
                 double x_scale, double y_scale, const std::string& relief_file) {
     params.set_document(s.document());
     params.new_map()->set_name("Профиль");
-    params.line()->set_feature(s.feature(section_layer, section_oid));
+    params.line()->set_feature(s.find_feature(section_layer, section_oid));
     Tko_selvor_relief_params* relief = params.relief();
     relief->set_layer(s.layer(relief_layer));
     relief->set_field_name(field);

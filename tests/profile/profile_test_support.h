@@ -104,9 +104,10 @@ public:
     void open();
     Esriarcmapui_tlb::IMxDocument* document() const { return f_document; }
     Esriframework_tlb::IApplication* application() const { return f_application; }
-    // A layer of the focus map by name, and a feature of its class.
+    // A layer of the map "Слои" by name, and a feature of its class. (A build
+    // makes its new map the active view, and with it the focus map.)
     TComInterface<Esricarto_tlb::IFeatureLayer> layer(const std::string& name) const;
-    TComInterface<Esrigeodatabase_tlb::IFeature> feature(const std::string& layer_name,
+    TComInterface<Esrigeodatabase_tlb::IFeature> find_feature(const std::string& layer_name,
                                                          long oid) const;
     // A path under the output folder (UTF-8, Linux form).
     std::string out(const std::string& tail) const { return f_folder.path("/out/" + tail); }
@@ -117,6 +118,7 @@ private:
     std::vector<std::string> f_layers;
     TComInterface<Esriframework_tlb::IApplication> f_application;
     TComInterface<Esriarcmapui_tlb::IMxDocument> f_document;
+    TComInterface<Esricarto_tlb::IMap> f_layers_map;
 };
 
 // The layers of a map, into groups, with their names (in the ANSI code page,
@@ -129,6 +131,8 @@ std::vector<layer_entry> map_layers(Esricarto_tlb::IMap* map, bool recursive);
 // The direct members of a group layer.
 std::vector<layer_entry> group_members(Esricarto_tlb::ILayer* group);
 std::string layer_name(Esricarto_tlb::ILayer* layer);
+// The object's identity (its IUnknown), for comparing host objects.
+IUnknown* identity(IUnknown* object);
 // A map of the document by name; empty when there is none.
 TComInterface<Esricarto_tlb::IMap> document_map(Esriarcmapui_tlb::IMxDocument* document,
                                                 const std::string& name);

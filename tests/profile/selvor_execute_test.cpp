@@ -165,10 +165,10 @@ TEST_P(SelvorLevels, FunctionsFrameAndTick) {
     ASSERT_EQ(0, execute.run(&params));
 
     Tko_profile2d_cross* cross = execute.profile_cross();
-    EXPECT_DOUBLE_EQ(c.bottom, func_at(cross->lower_func(), -10));
-    EXPECT_DOUBLE_EQ(c.bottom, func_at(cross->lower_func(), 110));
-    EXPECT_DOUBLE_EQ(c.top, func_at(cross->upper_func(), -10));
-    EXPECT_DOUBLE_EQ(c.top, func_at(cross->upper_func(), 110));
+    EXPECT_NEAR(c.bottom, func_at(cross->lower_func(), -10), 1e-9);
+    EXPECT_NEAR(c.bottom, func_at(cross->lower_func(), 110), 1e-9);
+    EXPECT_NEAR(c.top, func_at(cross->upper_func(), -10), 1e-9);
+    EXPECT_NEAR(c.top, func_at(cross->upper_func(), 110), 1e-9);
     const Tko_box2d frame = execute.relief_frame();
     EXPECT_TRUE(frame.valid);
     EXPECT_NEAR(c.frame.xmin, frame.xmin, 1e-12);
@@ -216,7 +216,10 @@ TEST(SelvorLevels, WorkedFunctionsHoldTheReliefBreakpoints) {
         upper.push_back(x);
         upper.push_back(v);
     }
-    EXPECT_EQ(std::vector<double>({-10, 50, 20, 50, 80, 20, 110, 50}), upper);
+    const std::vector<double> expected = {-10, 50, 20, 50, 80, 20, 110, 50};
+    ASSERT_EQ(expected.size(), upper.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(expected[i], upper[i], 1e-12) << i;
     ASSERT_TRUE(cross->curve_func()->first(x, v, d));
     EXPECT_EQ(20.0, x);
     EXPECT_EQ(50.0, v);

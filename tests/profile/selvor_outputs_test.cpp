@@ -8,6 +8,7 @@
 #include "esri_com/esriarcmapui_tlb.h"
 #include "profile/selvor_execute.h"
 #include "profile/selvor_params.h"
+#include "core/pp2d.h"
 #include "profile_test_support.h"
 
 using namespace profile_test;
@@ -121,13 +122,14 @@ TEST_F(SelvorOutputs, EveryOutputAndTheNewMap) {
     ASSERT_TRUE(map);
     TComInterface<IActiveView> active;
     s.document()->get_ActiveView(&active);
-    EXPECT_EQ(TComInterface<IUnknown>(active.get()).get(), TComInterface<IUnknown>(map.get()).get());
+    EXPECT_EQ(identity(active), identity(map));
     std::vector<std::string> groups;
     for (const layer_entry& entry : map_layers(map, false))
         groups.push_back(entry.name);
     EXPECT_EQ(std::vector<std::string>({"Пересечения", "Рельеф", "График гравитационного поля",
                                         "График магнитного поля"}),
               groups);
+    ASSERT_EQ(4u, groups.size());
     const std::vector<layer_entry> crossings = group_members(map_layers(map, false)[0].layer);
     ASSERT_EQ(2u, crossings.size());
     EXPECT_EQ("ticks.shp", crossings[0].name);

@@ -1,0 +1,196 @@
+// Builds that fail: what they return, what they leave on disk and in the
+// document, and that no failed write is reported as success.
+#include <shapefil.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "profile/selvor_execute.h"
+#include "profile/selvor_params.h"
+#include "profile_test_support.h"
+
+using namespace profile_test;
+using namespace Esricarto_tlb;
+using namespace Esriarcmapui_tlb;
+
+namespace {
+
+const std::vector<field> name_field = {{"NAME", 'C'}};
+
+feature line(const coords& xy, const std::string& value) {
+    return feature{{xy}, {value}};
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A document that has no focus map; it answers nothing else.
+class no_map_document : public IMxDocument {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (!IsEqualGUID(riid, IID_IUnknown) && !IsEqualGUID(riid, IID_IMxDocument)) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<IMxDocument*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
+    HRESULT STDMETHODCALLTYPE get_FocusMap(IMap** map) override {
+        *map = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_PageLayout(IPageLayout**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ActiveView(IActiveView**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE putref_ActiveView(IActiveView*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UpdateContents() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Maps(IMaps**) override { return E_NOTIMPL; }
+
+private:
+    ULONG f_count = 1;
+};
+
+// Section (0, 0)-(100, 0), relief 50 at 20 and 20 at 80 (field ABS, and
+// the same values as texts in VAL), a fault at 50, a gravity layer with a
+// null value and one without.
+class SelvorFailures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
+        s.add_layer("zone", SHPT_POLYGON, name_field,
+                    {feature{{{0, -5, 0, 5, 100, 5, 100, -5, 0, -5}}, {"z"}}});
+        s.add_layer("relief", SHPT_ARC, {{"ABS", 'N'}, {"VAL", 'C'}},
+                    {feature{{{20, -5, 20, 5}}, {"50", "50"}},
+                     feature{{{80, -5, 80, 5}}, {"20", "abc"}}});
+        s.add_layer("faults", SHPT_ARC, name_field, {line({50, -5, 50, 5}, "f1")});
+        s.add_layer("gravl", SHPT_ARC, {{"Z", 'N'}}, {line({30, -5, 30, 5}, "<null>")});
+        s.add_layer("gravok", SHPT_ARC, {{"Z", 'N'}}, {line({30, -5, 30, 5}, "980")});
+        s.open();
+        set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002, s.out("ramr/ramrl.shp"));
+    }
+
+    bool map_made() const { return document_map(s.document(), "Профиль").IsBound(); }
+    bool map_active() const {
+        TComInterface<IActiveView> active;
+        s.document()->get_ActiveView(&active);
+        return identity(active) == identity(document_map(s.document(), "Профиль"));
+    }
+
+    scene s;
+    Tko_selvor_params params;
+};
+
+TEST_F(SelvorFailures, NoDocumentOrNoFocusMap) {
+    Tko_selvor_params bare;
+    EXPECT_NE(0, run_profile(&bare));
+    EXPECT_NE(0, run_profile(nullptr));
+    no_map_document document;
+    params.set_document(&document);
+    EXPECT_NE(0, run_profile(&params));
+    params.set_document(nullptr);
+    EXPECT_TRUE(files_in(s.out("")).empty());
+}
+
+TEST_F(SelvorFailures, SectionThatIsNoLineEndsBeforeAnything) {
+    params.line()->set_feature(s.find_feature("zone", 0));
+    add_line_cross(params, s, "faults", s.out("ticks.shp"));
+    EXPECT_EQ(1, run_profile(&params));
+    EXPECT_TRUE(files_in(s.out("")).empty());
+    EXPECT_FALSE(map_made());
+}
+
+TEST_F(SelvorFailures, IsolineValueThatIsNoNumber) {
+    // A text that is no number in the relief, before any file is written.
+    params.relief()->set_field_name("VAL");
+    add_line_cross(params, s, "faults", s.out("ticks.shp"));
+    EXPECT_EQ(1, run_profile(&params));
+    EXPECT_TRUE(files_in(s.out("")).empty());
+    EXPECT_FALSE(map_made());
+    // A null value in a graph: after the crossing files, before the map.
+    params.relief()->set_field_name("ABS");
+    set_graph(params.grav(), s, "gravl", "Z", s.out("gravl.shp"));
+    EXPECT_EQ(1, run_profile(&params));
+    EXPECT_TRUE(file_exists(s.out("ticks.shp")));
+    EXPECT_FALSE(map_made());
+}
+
+TEST_F(SelvorFailures, EmptyReliefNameEndsAfterTheCrossingFiles) {
+    add_line_cross(params, s, "faults", s.out("ticks.shp"));
+    params.relief()->set_relief_file("");
+    params.relief()->set_axis_file("_axis.shp");
+    params.relief()->set_text_file("_text.shp");
+    EXPECT_EQ(1, run_profile(&params));
+    EXPECT_EQ(1u, read_shapefile(s.out("ticks.shp")).shapes.size());
+    EXPECT_EQ(381u, read_file(s.out("ticks.prj")).size());
+    // The new map stays with the crossings group, and is not activated.
+    TComInterface<IMap> map = document_map(s.document(), "Профиль");
+    ASSERT_TRUE(map);
+    const std::vector<layer_entry> top = map_layers(map, false);
+    ASSERT_EQ(1u, top.size());
+    EXPECT_EQ("Пересечения", top[0].name);
+    EXPECT_FALSE(map_active());
+}
+
+TEST_F(SelvorFailures, EmptyCrossingNameEndsBeforeTheMap) {
+    add_line_cross(params, s, "faults", s.out("ticks.shp"));
+    add_line_cross(params, s, "faults", "");
+    EXPECT_EQ(1, run_profile(&params));
+    EXPECT_TRUE(file_exists(s.out("ticks.shp")));
+    EXPECT_TRUE(file_exists(s.out("ticks.prj")));
+    EXPECT_FALSE(file_exists(s.out("ramr/ramrl.shp")));
+    EXPECT_FALSE(map_made());
+}
+
+TEST_F(SelvorFailures, ProjectionFileThatCannotBeWritten) {
+    add_line_cross(params, s, "faults", s.out("ticks.shp"));
+    std::filesystem::create_directories(s.out("ticks.prj"));
+    EXPECT_EQ(1, run_profile(&params));
+    EXPECT_FALSE(map_made());
+}
+
+TEST_F(SelvorFailures, ExistingOrUnwritableOutputIsNeverReportedAsBuilt) {
+    // The host makes no class over an existing shapefile: the build fails and
+    // the old file stays as it was.
+    std::filesystem::create_directories(s.out("ramr"));
+    write_shapefile(s.out("ramr/ramrl"), SHPT_POLYGON, name_field,
+                    {feature{{{0, 0, 0, 1, 1, 1, 0, 0}}, {"old"}}});
+    EXPECT_EQ(1, run_profile(&params));
+    const shapefile_content relief = read_shapefile(s.out("ramr/ramrl.shp"));
+    EXPECT_EQ(SHPT_POLYGON, relief.shape_type);
+    ASSERT_EQ(1u, relief.values.size());
+    EXPECT_EQ("old", relief.values[0][0]);
+    // A relief file whose table cannot be made (a folder stands in its way).
+    params.relief()->set_relief_file(s.out("new.shp"));
+    params.relief()->set_axis_file(s.out("new_axis.shp"));
+    params.relief()->set_text_file(s.out("new_text.shp"));
+    std::filesystem::create_directories(s.out("new.dbf"));
+    EXPECT_EQ(1, run_profile(&params));
+}
+
+TEST_F(SelvorFailures, AxisFileThatCannotBeWrittenStopsTheOutputs) {
+    set_graph(params.grav(), s, "gravok", "Z", s.out("gravl.shp"));
+    std::filesystem::create_directories(s.out("ramr/ramrl_axis.shp"));
+    Tko_selvor_execute execute;
+    const int result = execute.run(&params);
+    EXPECT_NE(0, result);
+    // The relief file and all three projection files are written; its group
+    // is not added, the graph does not run, and the map is still activated.
+    EXPECT_TRUE(file_exists(s.out("ramr/ramrl.shp")));
+    for (const char* prj : {"ramr/ramrl.prj", "ramr/ramrl_axis.prj", "ramr/ramrl_text.prj"})
+        EXPECT_TRUE(file_exists(s.out(prj))) << prj;
+    EXPECT_FALSE(file_exists(s.out("gravl.shp")));
+    TComInterface<IMap> map = document_map(s.document(), "Профиль");
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map_layers(map, false).empty());
+    EXPECT_TRUE(map_active());
+}
+
+} // namespace
