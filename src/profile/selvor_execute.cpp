@@ -28,11 +28,10 @@ int run_profile(Tko_selvor_params* params) {
 
 Tko_selvor_execute::Tko_selvor_execute()
     : f_mx_doc(nullptr), f_profile_map(nullptr), f_spatial_reference(), f_section_path(nullptr),
-      f_relief_curve(nullptr), f_relief_line(nullptr), f_sea_line(nullptr),
-      f_grav_graph(nullptr), f_magn_graph(nullptr), f_feature_shape(nullptr),
-      f_cross_result(nullptr), f_profile_cross(nullptr), f_relief_transform(nullptr),
-      f_grav_transform(nullptr), f_magn_transform(nullptr), f_axis_builder(nullptr),
-      f_relief_frame(), f_run_params(nullptr) {
+      f_relief_curve(nullptr), f_relief_line(nullptr), f_sea_line(nullptr), f_grav_graph(nullptr),
+      f_magn_graph(nullptr), f_feature_shape(nullptr), f_cross_result(nullptr),
+      f_profile_cross(nullptr), f_relief_transform(nullptr), f_grav_transform(nullptr),
+      f_magn_transform(nullptr), f_axis_builder(nullptr), f_relief_frame(), f_run_params(nullptr) {
     try {
         f_section_path = new Tko_pp2d();
         f_relief_curve = new Tko_op2d();

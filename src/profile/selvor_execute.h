@@ -98,8 +98,8 @@ private:
     double section_length() const;
     int write_graph(Tko_selvor_izolin_params* entry, Tko_op2d* graph, Tko_affine2d* transform,
                     const char* group_name, int color);
-    int write_axes(const std::string& axis_file, const std::string& text_file, const Tko_box2d& frame,
-                   double vy0, double vy1);
+    int write_axes(const std::string& axis_file, const std::string& text_file,
+                   const Tko_box2d& frame, double vy0, double vy1);
 
     Tko_arcgis_ptr_mx_doc* f_mx_doc;
     Tko_arcgis_ptr_map* f_profile_map;

@@ -121,11 +121,10 @@ int Tko_selvor_execute::cross_item(Tko_selvor_cross_params* item, bool write, sh
     while (cursor && (cursor->NextFeature(&feature), feature)) {
         if (!read_shape(feature, kind))
             continue;
-        const bool crossed = kind == polygon_shape
-                                 ? f_profile_cross->cross_polygons(*f_feature_shape, pass,
-                                                                   *f_cross_result)
-                                 : f_profile_cross->cross_lines(*f_feature_shape, pass,
-                                                                *f_cross_result);
+        const bool crossed =
+            kind == polygon_shape
+                ? f_profile_cross->cross_polygons(*f_feature_shape, pass, *f_cross_result)
+                : f_profile_cross->cross_lines(*f_feature_shape, pass, *f_cross_result);
         if (!crossed || !write)
             continue;
         f_relief_transform->transform_object(*f_cross_result);

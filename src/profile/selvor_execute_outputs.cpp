@@ -112,8 +112,8 @@ int Tko_selvor_execute::add_crossing_layers() {
 int Tko_selvor_execute::write_axes(const std::string& axis_file, const std::string& text_file,
                                    const Tko_box2d& frame, double vy0, double vy1) {
     Tko_axis2d_params* params = new Tko_axis2d_params();
-    int result = f_axis_builder->build(*params, frame.xmin, frame.xmax, frame.ymin, frame.ymax,
-                                       0.0, section_length(), vy0, vy1);
+    int result = f_axis_builder->build(*params, frame.xmin, frame.xmax, frame.ymin, frame.ymax, 0.0,
+                                       section_length(), vy0, vy1);
     delete params;
     if (result == 0)
         result = f_axis_builder->write_lines(axis_file.c_str());

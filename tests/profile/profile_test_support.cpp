@@ -102,9 +102,8 @@ void write_shapefile(const std::string& base, int shape_type, const std::vector<
             }
         }
         SHPObject* object =
-            SHPCreateObject(shape_type, -1, static_cast<int>(starts.size()), starts.data(),
-                            nullptr, static_cast<int>(x.size()), x.data(), y.data(), nullptr,
-                            nullptr);
+            SHPCreateObject(shape_type, -1, static_cast<int>(starts.size()), starts.data(), nullptr,
+                            static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr);
         const int record = SHPWriteObject(shp, -1, object);
         SHPDestroyObject(object);
         write_values(dbf, record, fields, f.values);
@@ -125,7 +124,8 @@ shapefile_content read_shapefile(const std::string& shp_path) {
         SHPObject* object = SHPReadObject(shp, r);
         shape_record record;
         for (int p = 0; object != nullptr && p < object->nParts; ++p) {
-            const int end = p + 1 < object->nParts ? object->panPartStart[p + 1] : object->nVertices;
+            const int end =
+                p + 1 < object->nParts ? object->panPartStart[p + 1] : object->nVertices;
             coords xy;
             for (int v = object->panPartStart[p]; v < end; ++v) {
                 xy.push_back(object->padfX[v]);
@@ -141,6 +141,10 @@ shapefile_content read_shapefile(const std::string& shp_path) {
     DBFHandle dbf = DBFOpen(base.c_str(), "rb");
     if (dbf == nullptr)
         return content;
+    // Texts come back in UTF-8: a table whose code page file names another
+    // code page (the host writes the ANSI code page) is converted.
+    const std::string cpg = read_file(base + ".cpg");
+    const bool convert = !cpg.empty() && cpg.find("UTF-8") == std::string::npos;
     for (int f = 0; f < DBFGetFieldCount(dbf); ++f) {
         char name[12] = {0};
         DBFGetFieldInfo(dbf, f, name, nullptr, nullptr);
@@ -150,7 +154,8 @@ shapefile_content read_shapefile(const std::string& shp_path) {
         std::vector<std::string> row;
         for (int f = 0; f < DBFGetFieldCount(dbf); ++f)
             row.push_back(DBFIsAttributeNULL(dbf, r, f) ? "<null>"
-                                                        : DBFReadStringAttribute(dbf, r, f));
+                          : convert ? ko_win::ansi_to_utf8(DBFReadStringAttribute(dbf, r, f))
+                                    : DBFReadStringAttribute(dbf, r, f));
         content.values.push_back(row);
     }
     DBFClose(dbf);
@@ -220,7 +225,8 @@ void scene::add_layer(const std::string& name, int shape_type, const std::vector
 void scene::open() {
     nlohmann::json layers = nlohmann::json::array();
     for (const std::string& name : f_layers)
-        layers.push_back({{"type", "feature"}, {"name", name}, {"shapefile", "in/" + name + ".shp"}});
+        layers.push_back(
+            {{"type", "feature"}, {"name", name}, {"shapefile", "in/" + name + ".shp"}});
     nlohmann::json map = {{"name", u8"Слои"}, {"spatial_reference", nullptr}, {"layers", layers}};
     nlohmann::json document = {{"format", "ko-host-document"},
                                {"version", 1},
@@ -377,6 +383,33 @@ void expect_parts(const std::vector<coords>& expected, const std::vector<coords>
         for (size_t i = 0; i < expected[p].size(); ++i)
             EXPECT_NEAR(expected[p][i], actual[p][i], tolerance) << "part " << p << " at " << i;
     }
+}
+
+} // namespace profile_test
+
+namespace profile_test {
+
+TComInterface<IFeatureLayer> layer_by_dataset(IMap* map, const std::string& dataset) {
+    for (const layer_entry& entry : map_layers(map, true)) {
+        IFeatureLayer* layer = nullptr;
+        if (FAILED(
+                entry.layer->QueryInterface(IID_IFeatureLayer, reinterpret_cast<void**>(&layer))))
+            continue;
+        TComInterface<IFeatureLayer> held;
+        held.Attach(layer);
+        TComInterface<IFeatureClass> feature_class;
+        held->get_FeatureClass(&feature_class);
+        if (!feature_class)
+            continue;
+        BSTR name = nullptr;
+        TComInterface<IDataset>(feature_class.get())->get_Name(&name);
+        const std::string text =
+            name ? ko_win::utf16_to_ansi(std::u16string(name, SysStringLen(name))) : "";
+        SysFreeString(name);
+        if (text == dataset)
+            return held;
+    }
+    return TComInterface<IFeatureLayer>();
 }
 
 } // namespace profile_test

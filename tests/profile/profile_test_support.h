@@ -72,7 +72,7 @@ struct shapefile_content {
     int shape_type = -1;
     std::vector<shape_record> shapes;
     std::vector<std::string> field_names;
-    std::vector<std::vector<std::string>> values; // per record, in field order
+    std::vector<std::vector<std::string>> values; // per record, in field order, UTF-8
 };
 shapefile_content read_shapefile(const std::string& shp_path);
 
@@ -108,7 +108,7 @@ public:
     // makes its new map the active view, and with it the focus map.)
     TComInterface<Esricarto_tlb::IFeatureLayer> layer(const std::string& name) const;
     TComInterface<Esrigeodatabase_tlb::IFeature> find_feature(const std::string& layer_name,
-                                                         long oid) const;
+                                                              long oid) const;
     // A path under the output folder (UTF-8, Linux form).
     std::string out(const std::string& tail) const { return f_folder.path("/out/" + tail); }
     std::string in(const std::string& tail) const { return f_folder.path("/in/" + tail); }
@@ -165,5 +165,13 @@ void set_graph(Tko_selvor_izolin_params* entry, const scene& s, const std::strin
 // The parts of one shape as coordinate lists, compared with a tolerance.
 void expect_parts(const std::vector<coords>& expected, const std::vector<coords>& actual,
                   double tolerance = 1e-9);
+
+} // namespace profile_test
+
+namespace profile_test {
+
+// A feature layer of the map, into groups, whose dataset is named so.
+TComInterface<Esricarto_tlb::IFeatureLayer> layer_by_dataset(Esricarto_tlb::IMap* map,
+                                                             const std::string& dataset);
 
 } // namespace profile_test

@@ -67,9 +67,9 @@ protected:
         s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
         s.add_layer("zone", SHPT_POLYGON, name_field,
                     {feature{{{0, -5, 0, 5, 100, 5, 100, -5, 0, -5}}, {"z"}}});
-        s.add_layer("relief", SHPT_ARC, {{"ABS", 'N'}, {"VAL", 'C'}},
-                    {feature{{{20, -5, 20, 5}}, {"50", "50"}},
-                     feature{{{80, -5, 80, 5}}, {"20", "abc"}}});
+        s.add_layer(
+            "relief", SHPT_ARC, {{"ABS", 'N'}, {"VAL", 'C'}},
+            {feature{{{20, -5, 20, 5}}, {"50", "50"}}, feature{{{80, -5, 80, 5}}, {"20", "abc"}}});
         s.add_layer("faults", SHPT_ARC, name_field, {line({50, -5, 50, 5}, "f1")});
         s.add_layer("gravl", SHPT_ARC, {{"Z", 'N'}}, {line({30, -5, 30, 5}, "<null>")});
         s.add_layer("gravok", SHPT_ARC, {{"Z", 'N'}}, {line({30, -5, 30, 5}, "980")});

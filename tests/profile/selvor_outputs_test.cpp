@@ -40,17 +40,16 @@ protected:
     void SetUp() override {
         s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
         s.add_layer("relief", SHPT_ARC, value_field, vertical_isolines({{20, "50"}, {80, "20"}}));
-        s.add_layer("faults", SHPT_ARC, {{"NAME", 'C'}, {"DIP", 'N'}},
-                    {feature{{{50, -5, 50, 5}}, {"f1", "45"}},
-                     feature{{{0, 20, 100, 20}}, {"far", "10"}}});
+        s.add_layer(
+            "faults", SHPT_ARC, {{"NAME", 'C'}, {"DIP", 'N'}},
+            {feature{{{50, -5, 50, 5}}, {"f1", "45"}}, feature{{{0, 20, 100, 20}}, {"far", "10"}}});
         s.add_layer("zones", SHPT_POLYGON, {{"NAME", 'C'}, {"CODE", 'I'}},
                     {feature{{{30, -5, 30, 5, 60, 5, 60, -5, 30, -5}}, {"z1", "7"}}});
         s.add_layer("gravl", SHPT_ARC, z_field,
                     vertical_isolines({{20, "980"}, {40, "985"}, {90, "990"}}));
         s.add_layer("magnl", SHPT_ARC, z_field, vertical_isolines({{50, "7"}}));
         s.open();
-        set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002,
-                   s.out("ramr\\ramrl.shp"));
+        set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002, s.out("ramr\\ramrl.shp"));
     }
 
     scene s;
@@ -64,8 +63,8 @@ TEST_F(SelvorOutputs, PolygonAloneGivesTheWorkedRing) {
     EXPECT_EQ(SHPT_POLYGON, areas.shape_type);
     ASSERT_EQ(1u, areas.shapes.size());
     // (30, 45), (60, 30), (60, 0), (30, 0), (30, 45) on paper.
-    expect_parts({{0.015, 0.09, 0.03, 0.06, 0.03, 0, 0.015, 0, 0.015, 0.09}},
-                 areas.shapes[0].parts, 1e-12);
+    expect_parts({{0.015, 0.09, 0.03, 0.06, 0.03, 0, 0.015, 0, 0.015, 0.09}}, areas.shapes[0].parts,
+                 1e-12);
     EXPECT_EQ(std::vector<std::string>({"NAME", "CODE"}), areas.field_names);
     EXPECT_EQ(std::vector<std::string>({"z1", "7"}), areas.values[0]);
 }
