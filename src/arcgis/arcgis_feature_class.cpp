@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "arcgis/arcgis_file_name.h"
+#include <sysutils.hpp>
+
 #include "arcgis/arcgis_geometry.h"
 #include "arcgis/arcgis_text.h"
 #include "esri_com/esridatasourcesfile_tlb.h"
@@ -80,8 +81,8 @@ void add_shape_field(IFieldsEdit* fields, IGeometryDefEdit* definition) {
 
 TComInterface<IFeatureClass> create_shape_feature_class(const char* path, int geometry_type,
                                                         unsigned char has_m, unsigned char has_z) {
-    std::string file_name = arcgis_extract_file_name(path);
-    std::string folder = arcgis_extract_file_path(path);
+    std::string file_name = ExtractFileName(path ? path : "");
+    std::string folder = ExtractFilePath(path ? path : "");
     std::u16string wide_name = to_wide_text(file_name.c_str());
     std::u16string wide_folder = to_wide_text(folder.c_str());
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "arcgis/arcgis_file_name.h"
+#include <sysutils.hpp>
+
 #include "arcgis/arcgis_text.h"
 #include "esri_com/esridatasourcesfile_tlb.h"
 #include "ko_exception.h"
@@ -15,8 +16,8 @@ TComInterface<IGroupLayer> new_group_layer() {
 }
 
 TComInterface<IFeatureLayer> open_shape_layer(const char* path) {
-    std::string folder = arcgis_extract_file_path(path);
-    std::string file_name = arcgis_extract_file_name(path);
+    std::string folder = ExtractFilePath(path ? path : "");
+    std::string file_name = ExtractFileName(path ? path : "");
     TComInterface<IWorkspaceFactory> factory = create_host_object<IWorkspaceFactory>(
         Esridatasourcesfile_tlb::CLSID_ShapefileWorkspaceFactory);
     TComInterface<IWorkspace> workspace;

@@ -38,7 +38,12 @@ struct IFeatureLayer : public ILayer {
 KO_ESRI_IID(IFeatureLayer)
 
 // Draws the features of a layer.
-struct IFeatureRenderer : public IUnknown {};
+struct IFeatureRenderer : public IUnknown {
+    // Whether the renderer can draw the features of the class on the display.
+    virtual HRESULT STDMETHODCALLTYPE CanRender(IFeatureClass* feature_class,
+                                                Esridisplay_tlb::IDisplay* display,
+                                                VARIANT_BOOL* can_render) = 0;
+};
 KO_ESRI_IID(IFeatureRenderer)
 
 struct ISimpleRenderer : public IUnknown {

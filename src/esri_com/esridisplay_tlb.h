@@ -128,8 +128,12 @@ struct IDisplay : public IUnknown {
 };
 KO_ESRI_IID(IDisplay)
 
-// The application's display; converts to IDisplay.
-struct IAppDisplay : public IUnknown {};
+// A display on the screen.
+struct IScreenDisplay : public IDisplay {};
+KO_ESRI_IID(IScreenDisplay)
+
+// The application's display: the screen display of its view.
+struct IAppDisplay : public IScreenDisplay {};
 KO_ESRI_IID(IAppDisplay)
 
 KO_ESRI_CLSID(RgbColor);

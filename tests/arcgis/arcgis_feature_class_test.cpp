@@ -4,7 +4,6 @@
 
 #include <shapefil.h>
 
-#include "arcgis/arcgis_file_name.h"
 #include "arcgis_test_support.h"
 #include "ko_exception.h"
 
@@ -69,22 +68,6 @@ TComInterface<IFeature> source_feature(IFeatureClass* source, const coords& xy,
 }
 
 } // namespace
-
-TEST(ArcgisFeatureClass, PathsSplitIntoFolderAndFileName) {
-    const struct {
-        const char* path;
-        const char* folder;
-        const char* name;
-    } cases[] = {{"D:\\out\\pln\\lines.shp", "D:\\out\\pln\\", "lines.shp"},
-                 {"/tmp/out/pln/lines.shp", "/tmp/out/pln/", "lines.shp"},
-                 {"c:lines.shp", "c:", "lines.shp"},
-                 {"lines.shp", "", "lines.shp"},
-                 {"D:\\out\\", "D:\\out\\", ""}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.folder, arcgis_extract_file_path(c.path)) << c.path;
-        EXPECT_EQ(c.name, arcgis_extract_file_name(c.path)) << c.path;
-    }
-}
 
 TEST(ArcgisFeatureClass, ANewClassHasExactlyTheObjectIdAndShapeFields) {
     temp_folder dir;

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <utilcls.h>
@@ -51,8 +52,60 @@ TComInterface<Esriframework_tlb::IApplication>
 load_document(const std::string& json_text, const std::string& base_folder,
               const std::string& source = "document");
 
+// Writes the description of the application's document: every map with its
+// name, spatial reference, extent and layers, every group (visibility,
+// expanded state), every feature layer (shapefile, display field,
+// visibility, renderer with its symbols, label classes and whether labels
+// are shown), the page layout's map frames, the focus map and the active
+// view. Paths are written relative to the file's folder when they lie inside
+// it. The file is replaced whole or not at all. Throws document_error.
+void save_document(Esriframework_tlb::IApplication* application, const std::string& path);
+// The same description as text, paths relative to base_folder.
+std::string document_json(Esriframework_tlb::IApplication* application,
+                          const std::string& base_folder);
+// A short outline of the document for people: one line per map, group and
+// layer, indented by depth.
+std::string document_outline(Esriframework_tlb::IApplication* application);
+
 // How many times IMxDocument::UpdateContents was called on the document of
 // the application.
 int contents_updates(IUnknown* application);
+
+// --- Drawing. The state of a symbol as it draws.
+struct symbol_state {
+    std::string kind;        // "line", "marker" or "fill"; empty: none or unknown
+    LONG color = 0;          // 0x00BBGGRR
+    bool null_color = false; // drawn as nothing
+    double width = 0;        // line: its width
+    double size = 0;         // marker: its size
+    int style = 0;           // esriSimpleLineStyle, -MarkerStyle or -FillStyle
+    int rop2 = 13;           // esriRasterOpCode: 13 copies the pen, 7 is XOR
+    bool outline = false;    // marker: outline drawn; fill: an outline symbol set
+    LONG outline_color = 0;  // marker and fill outline
+    bool outline_null_color = false;
+    double outline_width = 0; // marker: outline size; fill: outline width
+    int outline_style = 0;    // fill: outline line style
+};
+
+// One call on the application's display.
+struct drawing_call {
+    // "StartDrawing", "SetSymbol", "DrawPoint", "DrawMultipoint",
+    // "DrawPolyline", "DrawPolygon" or "FinishDrawing".
+    std::string call;
+    OLE_HANDLE device_context = 0;          // StartDrawing
+    SHORT cache_id = 0;                     // StartDrawing
+    symbol_state symbol;                    // SetSymbol and Draw calls: the symbol then
+    int geometry_type = 0;                  // Draw calls: esriGeometryType of the shape
+    std::vector<std::vector<double>> parts; // Draw calls: x, y lists per part
+};
+
+// The calls recorded on a display (given as the display or as the
+// application that has it), oldest first; only calls that the display
+// accepted are recorded.
+std::vector<drawing_call> recorded_drawing(IUnknown* display);
+void clear_recorded_drawing(IUnknown* display);
+// How many shapes XOR drawing has left on the screen: those drawn with the
+// XOR pen an odd number of times since the recording was cleared.
+int xor_shapes_on_screen(IUnknown* display);
 
 } // namespace ko_host

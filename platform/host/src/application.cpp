@@ -2,6 +2,7 @@
 // object a command receives as its hook; the hook names no members of its
 // own, so every name lookup through IDispatch fails.
 #include "document.h"
+#include "drawing.h"
 #include "geometry.h"
 #include "host_classes.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 class application_obj final : public IApplication, public IMxApplication, public host_object {
 public:
-    explicit application_obj(IMxDocument* document) : document_(document) {}
+    explicit application_obj(IMxDocument* document)
+        : document_(document), display_(new_app_display()) {}
     KO_HOST_IUNKNOWN
 
     // IDispatch
@@ -54,8 +56,9 @@ public:
     HRESULT STDMETHODCALLTYPE get_Display(IAppDisplay** display) override {
         if (!display)
             return E_POINTER;
-        *display = nullptr;
-        return fail(E_NOTIMPL, "the application has no display");
+        *display = display_;
+        (*display)->AddRef();
+        return S_OK;
     }
 
 protected:
@@ -69,6 +72,7 @@ protected:
 
 private:
     TComInterface<IMxDocument> document_;
+    TComInterface<IAppDisplay> display_;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // RGB colours: 0x00BBGGRR, black and not null at first.
 #include "esri_com/esridisplay_tlb.h"
+#include "drawing.h"
 #include "host_classes.h"
 #include "host_object.h"
 
@@ -63,6 +64,30 @@ private:
 
 HRESULT create_rgb_color(REFIID riid, void** object) {
     return create_object<rgb_color_obj>(riid, object);
+}
+
+TComInterface<IColor> new_color(LONG rgb, bool null_color) {
+    auto color = hold<IColor>(new rgb_color_obj());
+    color->put_RGB(rgb);
+    color->put_NullColor(null_color ? VARIANT_TRUE : VARIANT_FALSE);
+    return color;
+}
+
+bool color_value(IColor* color, LONG& rgb, bool& null_color) {
+    rgb = 0;
+    null_color = false;
+    VARIANT_BOOL is_null = VARIANT_FALSE;
+    if (!color || FAILED(color->get_RGB(&rgb)) || FAILED(color->get_NullColor(&is_null)))
+        return false;
+    null_color = is_null != VARIANT_FALSE;
+    return true;
+}
+
+TComInterface<IColor> copy_color(IColor* color) {
+    LONG rgb = 0;
+    bool null_color = false;
+    color_value(color, rgb, null_color);
+    return new_color(rgb, null_color);
 }
 
 } // namespace ko_host

@@ -1,6 +1,7 @@
 // Opening a document from its description: every value is checked before it
 // is used, and the first problem ends the reading with a message that names
 // the place in the description.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "document.h"
 #include "document_io.h"
+#include "drawing.h"
 #include "esri_com/esridatasourcesfile_tlb.h"
 #include "host_classes.h"
 #include "ko_host_standin.h"
@@ -16,6 +18,7 @@
 #include "spatial_reference.h"
 
 using namespace Esricarto_tlb;
+using namespace Esridisplay_tlb;
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;
 using json = nlohmann::json;
@@ -233,6 +236,7 @@ private:
             layer->put_DisplayField(make_bstr_holder(field->get<std::string>()));
         }
         layer->put_Visible(flag(entry, "visible", where, true) ? VARIANT_TRUE : VARIANT_FALSE);
+        read_layer_drawing(entry, where, TComInterface<IGeoFeatureLayer>(layer.get()));
         return TComInterface<ILayer>(layer.get());
     }
 
@@ -309,6 +313,163 @@ private:
         else if (view)
             error("active_view", "a map index or \"page_layout\" is needed");
         document.putref_ActiveView(active);
+    }
+
+    double number(const json& object, const char* key, const std::string& where,
+                  double fallback) const {
+        const json* value = member(object, key, where);
+        if (!value)
+            return fallback;
+        if (!value->is_number() || !std::isfinite(value->get<double>()))
+            error(where, std::string("\"") + key + "\" must be a number");
+        return value->get<double>();
+    }
+
+    LONG color(const json& object, const char* key, const std::string& where) const {
+        long value = whole_number(object, key, where, 0);
+        if (value < 0 || value > 0xFFFFFF)
+            error(where, std::string("\"") + key + "\" must be an RGB value 0x00BBGGRR");
+        return static_cast<LONG>(value);
+    }
+
+    // The renderer, the label classes and whether labels are shown; what the
+    // entry leaves out stays as a new layer has it. A renderer of null
+    // leaves the layer without one.
+    void read_layer_drawing(const json& entry, const std::string& where, IGeoFeatureLayer* layer) {
+        if (entry.contains("renderer"))
+            layer->putref_Renderer(read_renderer(entry["renderer"], where + ".renderer"));
+        if (const json* classes = member(entry, "labels", where)) {
+            TComInterface<IAnnotateLayerPropertiesCollection> collection;
+            layer->get_AnnotationProperties(&collection);
+            read_label_classes(*classes, where + ".labels", collection);
+        }
+        layer->put_DisplayAnnotation(
+            flag(entry, "display_annotation", where, false) ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+
+    symbol_state read_symbol_state(const json& entry, const std::string& where) const {
+        require_object(entry, where);
+        symbol_state s;
+        s.kind = text(entry, "type", where, "");
+        if (s.kind != "line" && s.kind != "marker" && s.kind != "fill")
+            error(where, "\"type\" must be \"line\", \"marker\" or \"fill\"");
+        s.color = color(entry, "color", where);
+        s.null_color = flag(entry, "null_color", where, false);
+        s.width = number(entry, "width", where, 1);
+        s.size = number(entry, "size", where, 8);
+        s.style = static_cast<int>(whole_number(entry, "style", where, 0));
+        s.rop2 = static_cast<int>(whole_number(entry, "rop2", where, 13));
+        if (s.kind == "marker") {
+            s.outline = flag(entry, "outline", where, false);
+            s.outline_color = color(entry, "outline_color", where);
+            s.outline_null_color = flag(entry, "outline_null_color", where, false);
+            s.outline_width = number(entry, "outline_size", where, 1);
+        } else if (s.kind == "fill") {
+            if (const json* outline = member(entry, "outline", where)) {
+                symbol_state line = read_symbol_state(*outline, where + ".outline");
+                if (line.kind != "line")
+                    error(where + ".outline", "an outline is a line symbol");
+                s.outline = true;
+                s.outline_color = line.color;
+                s.outline_null_color = line.null_color;
+                s.outline_width = line.width;
+                s.outline_style = line.style;
+            }
+        }
+        return s;
+    }
+
+    TComInterface<ISymbol> read_symbol(const json* entry, const std::string& where) const {
+        TComInterface<ISymbol> symbol;
+        if (entry && FAILED(make_symbol(read_symbol_state(*entry, where), &symbol)))
+            error(where, last_error_text());
+        return symbol;
+    }
+
+    TComInterface<IFeatureRenderer> read_renderer(const json& entry, const std::string& where) {
+        if (entry.is_null())
+            return nullptr;
+        require_object(entry, where);
+        std::string type = text(entry, "type", where, "");
+        if (type == "simple") {
+            TComInterface<ISimpleRenderer> renderer;
+            create_simple_renderer(IID_ISimpleRenderer, reinterpret_cast<void**>(&renderer));
+            renderer->putref_Symbol(read_symbol(member(entry, "symbol", where), where + ".symbol"));
+            renderer->put_Label(make_bstr_holder(text(entry, "label", where, "")));
+            return TComInterface<IFeatureRenderer>(renderer.get());
+        }
+        if (type == "unique_value")
+            return read_unique_values(entry, where);
+        error(where, "\"type\" must be \"simple\" or \"unique_value\"");
+    }
+
+    TComInterface<IFeatureRenderer> read_unique_values(const json& entry,
+                                                       const std::string& where) {
+        TComInterface<IUniqueValueRenderer> renderer;
+        create_unique_value_renderer(IID_IUniqueValueRenderer, reinterpret_cast<void**>(&renderer));
+        const json* fields = member(entry, "fields", where);
+        if (fields && (!fields->is_array() || fields->size() > 3))
+            error(where, "\"fields\" must be a list of up to three field names");
+        renderer->put_FieldCount(fields ? static_cast<LONG>(fields->size()) : 0);
+        for (size_t i = 0; fields && i < fields->size(); ++i) {
+            if (!(*fields)[i].is_string())
+                error(where, "\"fields\" must be a list of up to three field names");
+            renderer->put_Field(static_cast<LONG>(i),
+                                make_bstr_holder((*fields)[i].get<std::string>()));
+        }
+        renderer->put_UseDefaultSymbol(
+            flag(entry, "use_default_symbol", where, true) ? VARIANT_TRUE : VARIANT_FALSE);
+        renderer->putref_DefaultSymbol(
+            read_symbol(member(entry, "default_symbol", where), where + ".default_symbol"));
+        if (member(entry, "default_label", where))
+            renderer->put_DefaultLabel(make_bstr_holder(text(entry, "default_label", where, "")));
+        if (member(entry, "field_delimiter", where))
+            renderer->put_FieldDelimiter(
+                make_bstr_holder(text(entry, "field_delimiter", where, "")));
+        if (const json* values = member(entry, "values", where))
+            read_values(*values, where + ".values", renderer);
+        return TComInterface<IFeatureRenderer>(renderer.get());
+    }
+
+    void read_values(const json& values, const std::string& where, IUniqueValueRenderer* renderer) {
+        if (!values.is_array())
+            error(where, "a list of values is needed");
+        for (size_t i = 0; i < values.size(); ++i) {
+            std::string at = where + "[" + std::to_string(i) + "]";
+            require_object(values[i], at);
+            std::string value = text(values[i], "value", at, "");
+            if (!member(values[i], "value", at))
+                error(at, "\"value\" is missing");
+            bstr_holder text_value(make_bstr(value));
+            if (FAILED(renderer->AddValue(
+                    text_value, make_bstr_holder(text(values[i], "heading", at, "")),
+                    read_symbol(&need(values[i], "symbol", at), at + ".symbol"))))
+                error(at, last_error_text());
+            renderer->put_Label(text_value, make_bstr_holder(text(values[i], "label", at, value)));
+        }
+    }
+
+    void read_label_classes(const json& classes, const std::string& where,
+                            IAnnotateLayerPropertiesCollection* collection) {
+        if (!classes.is_array())
+            error(where, "a list of label classes is needed");
+        collection->Clear();
+        for (size_t i = 0; i < classes.size(); ++i) {
+            std::string at = where + "[" + std::to_string(i) + "]";
+            const json& entry = classes[i];
+            require_object(entry, at);
+            TComInterface<IAnnotateLayerProperties> properties = new_label_class();
+            properties->put_Class(make_bstr_holder(text(entry, "class", at, "Default")));
+            TComInterface<ILabelEngineLayerProperties> engine(properties.get());
+            engine->put_Expression(make_bstr_holder(text(entry, "expression", at, "")));
+            TComInterface<IBasicOverposterLayerProperties> placement;
+            engine->get_BasicOverposterLayerProperties(&placement);
+            placement->put_PointPlacementOnTop(
+                flag(entry, "point_placement_on_top", at, false) ? VARIANT_TRUE : VARIANT_FALSE);
+            placement->put_GenerateUnplacedLabels(
+                flag(entry, "generate_unplaced_labels", at, false) ? VARIANT_TRUE : VARIANT_FALSE);
+            collection->Add(properties);
+        }
     }
 
     std::string source_;

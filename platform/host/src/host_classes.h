@@ -19,6 +19,12 @@ HRESULT create_group_layer(REFIID riid, void** object);
 HRESULT create_uid(REFIID riid, void** object);
 HRESULT create_map(REFIID riid, void** object);
 HRESULT create_map_frame(REFIID riid, void** object);
+HRESULT create_simple_line_symbol(REFIID riid, void** object);
+HRESULT create_simple_marker_symbol(REFIID riid, void** object);
+HRESULT create_simple_fill_symbol(REFIID riid, void** object);
+HRESULT create_simple_renderer(REFIID riid, void** object);
+HRESULT create_unique_value_renderer(REFIID riid, void** object);
+HRESULT create_feature_bookmark(REFIID riid, void** object);
 
 // The interface identifier an identifier object holds; false for none.
 bool uid_guid(Esrisystem_tlb::IUID* uid, GUID& guid);

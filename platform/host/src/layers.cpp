@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "esri_com/esricarto_tlb.h"
+#include "drawing.h"
 #include "host_classes.h"
 #include "host_object.h"
 
@@ -63,22 +64,24 @@ std::u16string first_text_field(IFeatureClass* feature_class) {
     return u"";
 }
 
-class feature_layer_obj final : public layer_methods<IFeatureLayer>, public host_object {
+// A feature layer draws its class with the host's renderer for the class's
+// shape type until it is given another, and shows no labels until its
+// annotation display is switched on.
+class feature_layer_obj final : public layer_methods<IGeoFeatureLayer>, public host_object {
 public:
+    feature_layer_obj() : labels_(new_annotation_properties()) {}
     KO_HOST_IUNKNOWN
 
     HRESULT STDMETHODCALLTYPE get_FeatureClass(IFeatureClass** feature_class) override {
-        if (!feature_class)
-            return E_POINTER;
-        *feature_class = class_;
-        if (class_)
-            class_->AddRef();
-        return S_OK;
+        return give(class_.get(), feature_class);
     }
     HRESULT STDMETHODCALLTYPE putref_FeatureClass(IFeatureClass* feature_class) override {
         class_ = feature_class;
         if (display_field_.empty())
             display_field_ = first_text_field(feature_class);
+        esriGeometryType type = Esrigeometry_tlb::esriGeometryNull;
+        if (feature_class && !renderer_ && SUCCEEDED(feature_class->get_ShapeType(&type)))
+            renderer_ = default_renderer(type);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_DisplayField(BSTR* name) override {
@@ -100,17 +103,57 @@ public:
             return fail(E_FAIL, "the layer has no feature class");
         return class_->Search(filter, recycling, cursor);
     }
+    HRESULT STDMETHODCALLTYPE get_Renderer(IFeatureRenderer** renderer) override {
+        return give(renderer_.get(), renderer);
+    }
+    HRESULT STDMETHODCALLTYPE putref_Renderer(IFeatureRenderer* renderer) override {
+        renderer_ = renderer;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE
+    get_AnnotationProperties(IAnnotateLayerPropertiesCollection** properties) override {
+        return give(labels_.get(), properties);
+    }
+    HRESULT STDMETHODCALLTYPE
+    putref_AnnotationProperties(IAnnotateLayerPropertiesCollection* properties) override {
+        if (!properties)
+            return E_POINTER;
+        labels_ = properties;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_DisplayAnnotation(VARIANT_BOOL* display) override {
+        if (!display)
+            return E_POINTER;
+        *display = show_labels_ ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_DisplayAnnotation(VARIANT_BOOL display) override {
+        show_labels_ = display != VARIANT_FALSE;
+        return S_OK;
+    }
 
 protected:
     void* find_interface(REFIID riid) override {
-        if (is_one_of<IUnknown, ILayer, IFeatureLayer>(riid))
-            return static_cast<IFeatureLayer*>(this);
+        if (is_one_of<IUnknown, ILayer, IFeatureLayer, IGeoFeatureLayer>(riid))
+            return static_cast<IGeoFeatureLayer*>(this);
         return nullptr;
     }
 
 private:
+    template <class T> static HRESULT give(T* held, T** out) {
+        if (!out)
+            return E_POINTER;
+        *out = held;
+        if (held)
+            held->AddRef();
+        return S_OK;
+    }
+
     TComInterface<IFeatureClass> class_;
     std::u16string display_field_;
+    TComInterface<IFeatureRenderer> renderer_;
+    TComInterface<IAnnotateLayerPropertiesCollection> labels_;
+    bool show_labels_ = false;
 };
 
 // True when the layer is the group or holds it, at any depth.

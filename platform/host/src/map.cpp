@@ -173,10 +173,12 @@ public:
     HRESULT STDMETHODCALLTYPE get_Extent(IEnvelope** extent) override {
         return extent_ ? give(copy_envelope(extent_), extent) : get_FullExtent(extent);
     }
+    // An empty extent shows nothing: the view returns to the full extent.
     HRESULT STDMETHODCALLTYPE put_Extent(IEnvelope* extent) override {
         if (!extent)
             return E_POINTER;
-        extent_ = copy_envelope(extent);
+        double xmin, ymin, xmax, ymax;
+        extent_ = envelope_coords(extent, xmin, ymin, xmax, ymax) ? copy_envelope(extent) : nullptr;
         return S_OK;
     }
     // The box of every feature layer's data, in the map's spatial reference,

@@ -32,10 +32,16 @@ const class_entry class_table[] = {
     {Esrigeodatabase_tlb::CLSID_GeometryDef, create_geometry_def},
     {Esridatasourcesfile_tlb::CLSID_ShapefileWorkspaceFactory, create_shapefile_workspace_factory},
     {Esridisplay_tlb::CLSID_RgbColor, create_rgb_color},
+    {Esridisplay_tlb::CLSID_SimpleLineSymbol, create_simple_line_symbol},
+    {Esridisplay_tlb::CLSID_SimpleMarkerSymbol, create_simple_marker_symbol},
+    {Esridisplay_tlb::CLSID_SimpleFillSymbol, create_simple_fill_symbol},
     {Esricarto_tlb::CLSID_FeatureLayer, create_feature_layer},
     {Esricarto_tlb::CLSID_GroupLayer, create_group_layer},
     {Esricarto_tlb::CLSID_Map, create_map},
     {Esricarto_tlb::CLSID_MapFrame, create_map_frame},
+    {Esricarto_tlb::CLSID_SimpleRenderer, create_simple_renderer},
+    {Esricarto_tlb::CLSID_UniqueValueRenderer, create_unique_value_renderer},
+    {Esricarto_tlb::CLSID_FeatureBookmark, create_feature_bookmark},
 };
 
 // The class object of one host class.

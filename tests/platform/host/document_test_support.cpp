@@ -97,6 +97,19 @@ std::string enum_names(IEnumLayer* layers) {
     return result;
 }
 
+TComInterface<ISpatialReference> reference_from_wkt(const std::string& wkt) {
+    std::string escaped;
+    for (char c : wkt)
+        escaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+    auto app = ko_host::load_document(
+        R"({"format": "ko-host-document", "version": 1, "maps": [{"spatial_reference": {"wkt": ")" +
+            escaped + "\"}}]}",
+        "/");
+    TComInterface<ISpatialReference> reference;
+    focus_map(app)->get_SpatialReference(&reference);
+    return reference;
+}
+
 bool same(IUnknown* a, IUnknown* b) {
     IUnknown* ia = nullptr;
     IUnknown* ib = nullptr;

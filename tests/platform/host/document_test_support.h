@@ -27,6 +27,9 @@ std::string layer_tree(Esricarto_tlb::IMap* map);
 // The names of what the enumeration gives from where it stands, ", " apart.
 std::string enum_names(Esricarto_tlb::IEnumLayer* layers);
 
+// A spatial reference of the well-known text, made by the host.
+TComInterface<Esrigeometry_tlb::ISpatialReference> reference_from_wkt(const std::string& wkt);
+
 // One object behind both interfaces.
 bool same(IUnknown* a, IUnknown* b);
 

@@ -1,0 +1,70 @@
+// The host application: opens documents from their descriptions and runs
+// commands on them. A new command is one more entry in the table below.
+#include <iostream>
+
+#include "commands.h"
+#include "ko_host_standin.h"
+
+namespace ko_host_app {
+
+const std::vector<command>& commands() {
+    static const std::vector<command> table = {
+        {"open", "<document.json> [--save <out.json>]",
+         "opens a document, prints its outline and saves it when asked", run_open},
+    };
+    return table;
+}
+
+int usage_error(const command& c, const std::string& problem) {
+    std::cerr << "ko_host " << c.name << ": " << problem << "\n"
+              << "usage: ko_host " << c.name << " " << c.usage << "\n";
+    return 2;
+}
+
+} // namespace ko_host_app
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: ko_host <command> [arguments]\ncommands:\n";
+    for (const ko_host_app::command& c : ko_host_app::commands())
+        std::cerr << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    return 2;
+}
+
+// COM with the host's classes registered while the command runs.
+class host_session {
+public:
+    host_session() {
+        CoInitialize(nullptr);
+        registered_ = SUCCEEDED(ko_host::register_classes());
+    }
+    ~host_session() {
+        ko_host::revoke_classes();
+        CoUninitialize();
+    }
+    bool ready() const { return registered_; }
+
+private:
+    bool registered_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return usage();
+    std::string name = argv[1];
+    for (const ko_host_app::command& c : ko_host_app::commands()) {
+        if (name != c.name)
+            continue;
+        host_session session;
+        if (!session.ready()) {
+            std::cerr << "ko_host: the host's classes cannot be registered\n";
+            return 1;
+        }
+        return c.run(ko_host_app::arguments(argv + 2, argv + argc));
+    }
+    std::cerr << "ko_host: no command " << name << "\n";
+    return usage();
+}
