@@ -5,10 +5,7 @@
 
 #include "arcgis/arcgis_feature_class.h"
 #include "arcgis/arcgis_layers.h"
-#if __has_include("arcgis/arcgis_ptr_group_layer.h")
 #include "arcgis/arcgis_ptr_group_layer.h"
-#define KO_TMP_GROUPS 1
-#endif
 #include "arcgis/arcgis_ptr_map.h"
 #include "arcgis/arcgis_ptr_mx_doc.h"
 #include "arcgis/arcgis_text.h"
@@ -22,8 +19,6 @@ using namespace Esricarto_tlb;
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
 namespace {
 
 // A source layer whose output the crossing passes wrote: it has a feature
@@ -54,7 +49,6 @@ TComInterface<IFeatureLayer> crossing_layer(Tko_selvor_cross_params* item) {
     return layer;
 }
 
-#ifdef KO_TMP_GROUPS
 void add_crossing_list(Tko_selvor_crosses_params* items, Tko_arcgis_ptr_group_layer& group) {
     for (unsigned i = 0; i < items->count(); ++i) {
         if (!item_has_output(items->item(i)))
@@ -64,7 +58,6 @@ void add_crossing_list(Tko_selvor_crosses_params* items, Tko_arcgis_ptr_group_la
             group.add_layer(TComInterface<ILayer>(layer.get()));
     }
 }
-#endif
 
 void set_integer(IFeature* feature, LONG index, int value) {
     if (index < 0)
@@ -98,12 +91,10 @@ int Tko_selvor_execute::add_crossing_layers() {
     Tko_selvor_crosses_params* polygons = f_run_params->polygon_crosses();
     if (lines->count() == 0 && polygons->count() == 0)
         return 0;
-#ifdef KO_TMP_GROUPS
     Tko_arcgis_ptr_group_layer group(f_profile_map->add_group_layer());
     group.set_name("Пересечения");
     add_crossing_list(lines, group);
     add_crossing_list(polygons, group);
-#endif
     return 0;
 }
 
@@ -166,7 +157,6 @@ int Tko_selvor_execute::write_relief() {
     write_prj(relief_file.c_str());
     write_prj(axis_file.c_str());
     write_prj(text_file.c_str());
-#ifdef KO_TMP_GROUPS
     if (result == 0) {
         const char* const tags[] = {"1", "2"};
         const char* const labels[] = {"Линия рельефа", "Линия моря"};
@@ -176,7 +166,6 @@ int Tko_selvor_execute::write_relief() {
                                                    axis_file.c_str(), text_file.c_str(), "T", 2,
                                                    tags, labels, colors, widths);
     }
-#endif
     return result;
 }
 
@@ -231,10 +220,8 @@ int Tko_selvor_execute::write_graph(Tko_selvor_izolin_params* entry, Tko_op2d* g
     write_prj(graph_file.c_str());
     write_prj(axis_file.c_str());
     write_prj(text_file.c_str());
-#ifdef KO_TMP_GROUPS
     if (result == 0)
         f_profile_map->add_profile_group(group_name, 1, 0, graph_file.c_str(), axis_file.c_str(),
                                          text_file.c_str(), color, 2.0);
-#endif
     return result;
 }

@@ -114,6 +114,9 @@ void write_shapefile(const std::string& base, int shape_type, const std::vector<
 
 shapefile_content read_shapefile(const std::string& shp_path) {
     shapefile_content content;
+    // The host writes headers and indexes of the shapefiles it keeps open
+    // (layers of the new map) when asked, or when the last layer goes.
+    ko_host::flush_shapefiles();
     const std::string base = shp_path.substr(0, shp_path.size() - 4);
     SHPHandle shp = SHPOpen(base.c_str(), "rb");
     if (shp == nullptr)
@@ -188,6 +191,7 @@ std::string run(const std::string& command, int* status) {
 }
 
 std::string ogrinfo(const std::string& shp_path) {
+    ko_host::flush_shapefiles();
     return run("ogrinfo -ro -so -al '" + shp_path + "'");
 }
 

@@ -1,10 +1,13 @@
 // One build on a copy of the generated sample document, as the dialog would
 // fill it: section line 0, relief physl/ABS at 1 : 200 000 and 1 : 50 000,
 // every geological layer as a crossing layer, gravl and magnl with Z, and
-// the output names the dialog derives under <root>\geols1.
+// the output names the dialog derives under <root>\geols1; then the saved
+// document.
 #include <shapefil.h>
 
 #include <filesystem>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,52 @@ TEST_F(SelvorSample, FullBuild) {
     const shapefile_content labels = read_shapefile(out("ramr/ramrl_text.shp"));
     EXPECT_EQ(std::vector<std::string>({"ELEM_TYPE", "ELEM_TEXT"}), labels.field_names);
     EXPECT_GT(labels.shapes.size(), 2u);
+
+    // The saved document: the new map, active, with its groups.
+    ko_host::save_document(application, root.path("/saved.json"));
+    const nlohmann::json saved = nlohmann::json::parse(read_file(root.path("/saved.json")));
+    ASSERT_EQ(2u, saved["maps"].size());
+    const nlohmann::json& map = saved["maps"][1];
+    EXPECT_EQ(u8"Профиль", map["name"]);
+    EXPECT_EQ(1, saved["active_view"]);
+    const nlohmann::json& groups = map["layers"];
+    ASSERT_EQ(4u, groups.size());
+    const char* const names[] = {u8"Пересечения", u8"Рельеф", u8"График гравитационного поля",
+                                 u8"График магнитного поля"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(names[i], groups[i]["name"]) << i;
+    std::vector<std::string> crossing_layers;
+    for (const nlohmann::json& layer : groups[0]["layers"])
+        crossing_layers.push_back(layer["name"]);
+    EXPECT_EQ(std::vector<std::string>({"TECT_faults.shp", "drud_veins.shp", "faults_misc.shp",
+                                        "STRA_units.shp", "TECT_zones.shp", "PETR_bodies.shp"}),
+              crossing_layers);
+    // Each drawing: its collapsed axes group first (hidden for the graphs),
+    // then its own layer in its colours.
+    const int colors[] = {0, 32768, 16711680};
+    for (size_t i = 1; i < 4; ++i) {
+        const nlohmann::json& members = groups[i]["layers"];
+        ASSERT_EQ(2u, members.size()) << i;
+        EXPECT_EQ(u8"Оси координат", members[0]["name"]);
+        EXPECT_EQ(false, members[0]["expanded"]);
+        EXPECT_EQ(i == 1, members[0]["visible"]) << i;
+        const nlohmann::json& renderer = members[1]["renderer"];
+        if (i == 1) {
+            EXPECT_EQ("unique_value", renderer["type"]);
+            EXPECT_EQ(nlohmann::json::array({"T"}), renderer["fields"]);
+            ASSERT_EQ(2u, renderer["values"].size());
+            EXPECT_EQ(u8"Линия рельефа", renderer["values"][0]["label"]);
+            EXPECT_EQ(255, renderer["values"][0]["symbol"]["color"]);
+            EXPECT_EQ(2.0, renderer["values"][0]["symbol"]["width"]);
+            EXPECT_EQ(u8"Линия моря", renderer["values"][1]["label"]);
+            EXPECT_EQ(16711680, renderer["values"][1]["symbol"]["color"]);
+            EXPECT_EQ(1.0, renderer["values"][1]["symbol"]["width"]);
+        } else {
+            EXPECT_EQ("simple", renderer["type"]);
+            EXPECT_EQ(colors[i - 1], renderer["symbol"]["color"]) << i;
+            EXPECT_EQ(2.0, renderer["symbol"]["width"]);
+        }
+    }
 }
 
 } // namespace

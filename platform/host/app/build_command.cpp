@@ -101,18 +101,30 @@ cross_option crossing(const std::string& option, const std::string& text) {
 // Sets the option's value; false for an option the command does not know.
 bool take(build_options& o, const std::string& option, const std::string& value) {
     std::string* text = nullptr;
-    if (option == "--document") text = &o.document;
-    else if (option == "--save") text = &o.save;
-    else if (option == "--section-layer") text = &o.section_layer;
-    else if (option == "--relief-layer") text = &o.relief_layer;
-    else if (option == "--relief-field") text = &o.relief_field;
-    else if (option == "--relief-file") text = &o.relief_file;
-    else if (option == "--grav-layer") text = &o.grav.layer;
-    else if (option == "--grav-field") text = &o.grav.field;
-    else if (option == "--grav-file") text = &o.grav.file;
-    else if (option == "--magn-layer") text = &o.magn.layer;
-    else if (option == "--magn-field") text = &o.magn.field;
-    else if (option == "--magn-file") text = &o.magn.file;
+    if (option == "--document")
+        text = &o.document;
+    else if (option == "--save")
+        text = &o.save;
+    else if (option == "--section-layer")
+        text = &o.section_layer;
+    else if (option == "--relief-layer")
+        text = &o.relief_layer;
+    else if (option == "--relief-field")
+        text = &o.relief_field;
+    else if (option == "--relief-file")
+        text = &o.relief_file;
+    else if (option == "--grav-layer")
+        text = &o.grav.layer;
+    else if (option == "--grav-field")
+        text = &o.grav.field;
+    else if (option == "--grav-file")
+        text = &o.grav.file;
+    else if (option == "--magn-layer")
+        text = &o.magn.layer;
+    else if (option == "--magn-field")
+        text = &o.magn.field;
+    else if (option == "--magn-file")
+        text = &o.magn.file;
     if (text != nullptr)
         *text = value;
     else if (option == "--section-oid")
@@ -164,7 +176,8 @@ build_options parse(const arguments& args) {
 }
 
 std::string utf8(BSTR text) {
-    std::string result = text ? ko_win::utf16_to_utf8(std::u16string(text, SysStringLen(text))) : "";
+    std::string result =
+        text ? ko_win::utf16_to_utf8(std::u16string(text, SysStringLen(text))) : "";
     SysFreeString(text);
     return result;
 }

@@ -23,5 +23,6 @@ const std::vector<command>& commands();
 int usage_error(const command& c, const std::string& problem);
 
 int run_open(const arguments& args);
+int run_build(const arguments& args);
 
 } // namespace ko_host_app

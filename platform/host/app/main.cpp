@@ -11,6 +11,16 @@ const std::vector<command>& commands() {
     static const std::vector<command> table = {
         {"open", "<document.json> [--save <out.json>]",
          "opens a document, prints its outline and saves it when asked", run_open},
+        {"build",
+         "--document <document.json> --section-layer <layer> [--section-oid <id>]\n"
+         "        --relief-layer <layer> [--relief-field ABS] [--x-scale 200000]\n"
+         "        [--y-scale 50000] --relief-file <ramrl.shp>\n"
+         "        [--line-cross <layer>=<file.shp>]... [--polygon-cross <layer>=<file.shp>]...\n"
+         "        [--grav-layer <layer> [--grav-field Z] --grav-file <gravl.shp>]\n"
+         "        [--magn-layer <layer> [--magn-field Z] --magn-file <magnl.shp>]\n"
+         "        [--save <out.json>]",
+         "builds the cross-section on a document and saves it (over itself unless --save)",
+         run_build},
     };
     return table;
 }

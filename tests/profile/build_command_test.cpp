@@ -1,0 +1,123 @@
+// The host application's build command on a copy of the sample document:
+// a whole build from the command line, and the options it refuses.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "profile_test_support.h"
+
+using namespace profile_test;
+
+namespace {
+
+class BuildCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(KO_SAMPLE_DIR, root.path("/sample"),
+                              std::filesystem::copy_options::recursive);
+    }
+
+    // Runs ko_host build in the sample folder with the arguments.
+    std::string build(const std::string& args, int& status) const {
+        return run("cd '" + root.path("/sample") + "' && '" + KO_HOST_EXE + "' build " + args,
+                   &status);
+    }
+
+    temp_folder root;
+};
+
+const std::string basic = "--document document.json --section-layer sectl "
+                          "--relief-layer physl --relief-file geols1/ramr/ramrl.shp";
+
+TEST_F(BuildCommand, WholeBuildFromTheCommandLine) {
+    int status = -1;
+    const std::string output =
+        build(basic + " --section-oid 1 --x-scale 100000 --y-scale 25000"
+                      " --line-cross TECT_faults=geols1/TECT/TECT_faults.shp"
+                      // A layer by the name the map shows (UTF-8 on the command line).
+                      u8" --polygon-cross 'Тектонические зоны=geols1/TECT/TECT_zones.shp'"
+                      " --grav-layer gravl --grav-file geols1/gfys/gravl.shp"
+                      " --magn-layer magnl --magn-field Z --magn-file geols1/gfys/magnl.shp"
+                      " --save saved.json",
+              status);
+    ASSERT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("result 0")) << output;
+    for (const char* shp :
+         {"ramr/ramrl.shp", "ramr/ramrl_axis.shp", "ramr/ramrl_text.shp", "TECT/TECT_faults.shp",
+          "TECT/TECT_zones.shp", "gfys/gravl.shp", "gfys/magnl_text.shp"})
+        EXPECT_TRUE(file_exists(root.path("/sample/geols1/") + shp)) << shp;
+    // The scales are denominators: at 1 : 100 000 the sea line is the section
+    // length (all parts joined) times 0.001.
+    const shapefile_content relief = read_shapefile(root.path("/sample/geols1/ramr/ramrl.shp"));
+    ASSERT_EQ(2u, relief.shapes.size());
+    const shapefile_content sections = read_shapefile(root.path("/sample/area1/shape/sectl.shp"));
+    coords joined;
+    for (const coords& part : sections.shapes[1].parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    double length = 0;
+    for (size_t i = 2; i + 1 < joined.size(); i += 2)
+        length += std::hypot(joined[i] - joined[i - 2], joined[i + 1] - joined[i - 1]);
+    expect_parts({{0, 0, length * 0.001, 0}}, relief.shapes[1].parts, 1e-9);
+    const nlohmann::json saved = nlohmann::json::parse(read_file(root.path("/sample/saved.json")));
+    ASSERT_EQ(2u, saved["maps"].size());
+    EXPECT_EQ(u8"Профиль", saved["maps"][1]["name"]);
+    EXPECT_EQ(4u, saved["maps"][1]["layers"].size());
+    // The document given stays as it was.
+    const nlohmann::json original =
+        nlohmann::json::parse(read_file(root.path("/sample/document.json")));
+    EXPECT_EQ(1u, original["maps"].size());
+}
+
+TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
+    struct refused {
+        std::string args;
+        std::string message;
+    };
+    std::filesystem::create_directories(root.path("/sample/old"));
+    std::ofstream(root.path("/sample/old/r.dbf")) << "old";
+    const std::vector<refused> cases = {
+        {"--section-layer sectl", "--document is needed"},
+        {basic + " --colour red", "no option --colour"},
+        {basic + " --x-scale abc", "--x-scale takes a scale denominator"},
+        {basic + " --y-scale 0", "--y-scale takes a scale denominator"},
+        {basic + " --section-oid -1", "--section-oid takes an object id"},
+        {basic + " --section-oid 99", "has no object 99"},
+        {basic + " --line-cross TECT_faults", "--line-cross takes LAYER=FILE.shp"},
+        {basic + " --line-cross nothing=x.shp", "no feature layer nothing"},
+        {basic + " --relief-field HEIGHT", "has no field HEIGHT"},
+        {basic + " --grav-layer gravl", "--grav-file is needed"},
+        {basic + " --line-cross TECT_faults=geols1/ramr/RAMRL_axis.shp", "is given twice"},
+        {basic + " --line-cross TECT_faults=old/r.shp", "exists already"},
+        {basic + " --line-cross TECT_faults=x.txt", "no .shp file name"},
+        {basic + " stray", "unexpected argument stray"},
+    };
+    for (const refused& c : cases) {
+        int status = -1;
+        const std::string output = build(c.args, status);
+        EXPECT_EQ(2, status) << c.args << "\n" << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << c.args << "\n" << output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
+    EXPECT_EQ(read_file(std::string(KO_SAMPLE_DIR) + "/document.json"),
+              read_file(root.path("/sample/document.json")));
+}
+
+TEST_F(BuildCommand, DocumentThatDoesNotOpenOrBuildThatFails) {
+    int status = -1;
+    std::string output = build("--document none.json --section-layer a --relief-layer b "
+                               "--relief-file r.shp",
+                               status);
+    EXPECT_EQ(1, status) << output;
+    EXPECT_NE(std::string::npos, output.find("none.json")) << output;
+    // A polygon as section line: the build runs and fails with 1.
+    output = build("--document document.json --section-layer STRA_units --relief-layer physl "
+                   "--relief-file geols1/r.shp --save failed.json",
+                   status);
+    EXPECT_EQ(1, status) << output;
+    EXPECT_NE(std::string::npos, output.find("result 1")) << output;
+}
+
+} // namespace
