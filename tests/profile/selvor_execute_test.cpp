@@ -3,6 +3,8 @@
 // relief and of the graphs, and the new map.
 #include <shapefil.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/pp2d.h"
@@ -157,10 +159,12 @@ TEST_P(SelvorLevels, FunctionsFrameAndTick) {
         relief = {line({0, 10, 100, 10}, "30")}; // parallel, never crossing
     s.add_layer("relief", SHPT_ARC, value_field, relief);
     s.add_layer("faults", SHPT_ARC, name_field, {line({50, -5, 50, 5}, "f1")});
+    s.add_layer("gravl", SHPT_ARC, value_field, vertical_isolines({{30, "980"}, {70, "990"}}));
     s.open();
     Tko_selvor_params params;
     set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002, s.out("ramrl.shp"));
     add_line_cross(params, s, "faults", s.out("ticks.shp"));
+    set_graph(params.grav(), s, "gravl", "ABS", s.out("gravl.shp"));
     Tko_selvor_execute execute;
     ASSERT_EQ(0, execute.run(&params));
 
@@ -179,7 +183,13 @@ TEST_P(SelvorLevels, FunctionsFrameAndTick) {
     const shapefile_content ticks = read_shapefile(s.out("ticks.shp"));
     ASSERT_EQ(1u, ticks.shapes.size());
     expect_parts({{0.025, c.tick_y0, 0.025, c.tick_y1}}, ticks.shapes[0].parts, 1e-12);
-    for (const char* name : {"ramrl.shp", "ramrl_axis.shp", "ramrl_text.shp", "ticks.shp"}) {
+    // The graph is stretched onto the frame, a flat one included: 980 on its
+    // bottom, 990 on its top.
+    const shapefile_content grav = read_shapefile(s.out("gravl.shp"));
+    ASSERT_EQ(1u, grav.shapes.size());
+    expect_parts({{0.015, c.frame.ymin, 0.035, c.frame.ymax}}, grav.shapes[0].parts, 1e-12);
+    for (const char* name : {"ramrl.shp", "ramrl_axis.shp", "ramrl_text.shp", "ticks.shp",
+                             "gravl_axis.shp", "gravl_text.shp"}) {
         const shapefile_content content = read_shapefile(s.out(name));
         EXPECT_TRUE(all_finite(content)) << name;
         EXPECT_EQ(std::string::npos, ogrinfo(s.out(name)).find("nan")) << name;
@@ -228,6 +238,20 @@ TEST(SelvorLevels, WorkedFunctionsHoldTheReliefBreakpoints) {
     ASSERT_EQ(2u, relief.shapes.size());
     expect_parts({{0.01, 0.1, 0.04, 0.04}}, relief.shapes[0].parts, 1e-12);
     expect_parts({{0, 0, 0.05, 0}}, relief.shapes[1].parts, 1e-12);
+    // The axes of the frame (0, 0)-(0.05, 0.1) label 0 to 100 across and 0 to
+    // 50 up.
+    const shapefile_content axes = read_shapefile(s.out("ramrl_axis.shp"));
+    std::vector<coords> lines;
+    for (const shape_record& shape : axes.shapes)
+        lines.insert(lines.end(), shape.parts.begin(), shape.parts.end());
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), coords({0, 0, 0, 0.1})));
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), coords({0, 0, 0.05, 0})));
+    const shapefile_content labels = read_shapefile(s.out("ramrl_text.shp"));
+    std::vector<std::string> texts;
+    for (const auto& row : labels.values)
+        texts.push_back(row[1]);
+    for (const char* text : {"0", "50", "100"})
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), text)) << text;
 }
 
 } // namespace
