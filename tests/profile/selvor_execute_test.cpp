@@ -108,6 +108,71 @@ TEST(SelvorSection, PartsOfTheSectionAreJoinedIntoOnePath) {
     expect_parts({{12, 3}}, object_coords(*execute.relief_curve()));
 }
 
+// A feature whose shape is a host line (a segment of two points), as no
+// shapefile holds one.
+class line_feature : public Esrigeodatabase_tlb::IFeature {
+public:
+    line_feature(double x0, double y0, double x1, double y1) {
+        using namespace Esrigeometry_tlb;
+        auto from = make<IPoint>(CLSID_Point);
+        auto to = make<IPoint>(CLSID_Point);
+        from->PutCoords(x0, y0);
+        to->PutCoords(x1, y1);
+        auto segment = make<ILine>(CLSID_Line);
+        segment->PutCoords(from, to);
+        f_shape = TComInterface<IGeometry>(segment.get());
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        using namespace Esrigeodatabase_tlb;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IRowBuffer) ||
+            IsEqualGUID(riid, IID_IRow) || IsEqualGUID(riid, IID_IFeature)) {
+            *object = static_cast<IFeature*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
+    HRESULT STDMETHODCALLTYPE get_Value(LONG, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE put_Value(LONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Fields(Esrigeodatabase_tlb::IFields**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_OID(LONG*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Store() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Shape(Esrigeometry_tlb::IGeometry** shape) override {
+        *shape = f_shape;
+        f_shape->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE putref_Shape(Esrigeometry_tlb::IGeometry*) override {
+        return E_NOTIMPL;
+    }
+
+private:
+    ULONG f_count = 1;
+    TComInterface<Esrigeometry_tlb::IGeometry> f_shape;
+};
+
+TEST(SelvorSection, LineGeometryIsReadAsAPathOfTwoPoints) {
+    scene s;
+    s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 1, 0}, "a")});
+    s.add_layer("relief", SHPT_ARC, value_field, {line({5, -1, 5, 1}, "7")});
+    s.open();
+    line_feature section(0, 0, 10, 0); // outlives the parameter set that holds it
+    Tko_selvor_params params;
+    set_basics(params, s, "sect", 0, "relief", "ABS", 1.0, 1.0, s.out("r.shp"));
+    params.line()->set_feature(&section);
+    Tko_selvor_execute execute;
+    ASSERT_EQ(0, execute.run(&params));
+    ASSERT_EQ(2u, execute.section_path()->count());
+    EXPECT_EQ(10.0, execute.section_path()->point(1).x);
+    expect_parts({{5, 7}}, object_coords(*execute.relief_curve()));
+}
+
 TEST(SelvorSection, AnIsolineCrossingTwiceAndAMissingFieldOrLayer) {
     scene s;
     s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
