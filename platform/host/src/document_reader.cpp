@@ -512,8 +512,11 @@ TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& 
         throw document_error(path + ": the description file does not open");
     std::ostringstream content;
     content << in.rdbuf();
-    std::string base = std::filesystem::path(path).parent_path().string();
-    return load_document(content.str(), base.empty() ? "." : base, path);
+    std::error_code ec;
+    std::string base = std::filesystem::absolute(std::filesystem::path(path).parent_path(), ec)
+                           .lexically_normal()
+                           .string();
+    return load_document(content.str(), base, path);
 }
 
 int contents_updates(IUnknown* application) {
