@@ -292,7 +292,7 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
         {head + R"("maps": [{"spatial_reference": "area1/none.prj"}]})",
          "maps[0].spatial_reference: the file "},
         {head + R"("maps": [{"spatial_reference": {"wkt": "nonsense"}}]})",
-         "holds no coordinate system"},
+         "holds no readable coordinate system"},
         {head + R"("maps": [{"extent": [1, 2, 3]}]})", "maps[0].extent: an envelope is a list"},
         {head + R"("maps": [{}], "page_layout": {"frames": [{"map": 1, "envelope": [0,0,1,1]}]}})",
          "page_layout.frames[0]: no map 1"},
