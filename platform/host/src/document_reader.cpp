@@ -1,6 +1,7 @@
 // Opening a document from its description: every value is checked before it
 // is used, and the first problem ends the reading with a message that names
 // the place in the description.
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -40,7 +41,8 @@ bool ends_with_shp(const std::string& path) {
 
 class reader {
 public:
-    reader(std::string source, std::string base) : source_(std::move(source)), base_(base) {}
+    reader(std::string source, std::string base)
+        : source_(std::move(source)), base_(std::move(base)) {}
 
     TComInterface<Esriframework_tlb::IApplication> read(const json& top) {
         require_object(top, "the description");
@@ -182,8 +184,7 @@ private:
         }
         TComInterface<ISpatialReference> reference = make_spatial_reference(wkt);
         if (reference_wkt(reference).empty())
-            error(where + ".spatial_reference",
-                  from + " holds no coordinate system in well-known text");
+            error(where + ".spatial_reference", from + " holds no readable coordinate system");
         return reference;
     }
 
@@ -512,8 +513,11 @@ TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& 
         throw document_error(path + ": the description file does not open");
     std::ostringstream content;
     content << in.rdbuf();
-    std::string base = std::filesystem::path(path).parent_path().string();
-    return load_document(content.str(), base.empty() ? "." : base, path);
+    std::error_code ec;
+    std::string base = std::filesystem::absolute(std::filesystem::path(path).parent_path(), ec)
+                           .lexically_normal()
+                           .string();
+    return load_document(content.str(), base, path);
 }
 
 int contents_updates(IUnknown* application) {

@@ -1,6 +1,8 @@
 // Documents opened from their descriptions: maps, layers and groups, the
 // enumeration of layers, the page layout, the active view and the errors of
 // a description that cannot be read.
+#include <fstream>
+
 #include "document_test_support.h"
 
 using namespace Esriarcmapui_tlb;
@@ -290,7 +292,7 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
         {head + R"("maps": [{"spatial_reference": "area1/none.prj"}]})",
          "maps[0].spatial_reference: the file "},
         {head + R"("maps": [{"spatial_reference": {"wkt": "nonsense"}}]})",
-         "holds no coordinate system"},
+         "holds no readable coordinate system"},
         {head + R"("maps": [{"extent": [1, 2, 3]}]})", "maps[0].extent: an envelope is a list"},
         {head + R"("maps": [{}], "page_layout": {"frames": [{"map": 1, "envelope": [0,0,1,1]}]}})",
          "page_layout.frames[0]: no map 1"},
@@ -310,4 +312,26 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
     }
     EXPECT_THROW(ko_host::open_document(std::string(KO_SAMPLE_DIR) + "/none.json"),
                  ko_host::document_error);
+}
+
+TEST(HostDocument, AShapefileThatDoesNotOpenIsNamedWithTheHostsReason) {
+    temp_folder dir;
+    std::filesystem::copy_file(sample_document(), dir.path("document.json"));
+    std::filesystem::create_directories(dir.path("area1/shape"));
+    std::filesystem::copy_file(std::string(KO_SAMPLE_DIR) + "/area1/shape/sectl.prj",
+                               dir.path("area1/shape/sectl.prj"));
+    {
+        std::ofstream junk(dir.path("area1/shape/sectl.shp"));
+        junk << "not a shapefile";
+    }
+    try {
+        ko_host::open_document(dir.path("document.json"));
+        ADD_FAILURE() << "a broken shapefile opened";
+    } catch (const ko_host::document_error& e) {
+        std::string message = e.what();
+        EXPECT_NE(std::string::npos,
+                  message.find("maps[0].layers[0]: the shapefile " +
+                               dir.path("area1/shape/sectl.shp") + " does not open: "))
+            << message;
+    }
 }
