@@ -39,6 +39,7 @@ int Tko_selvor_execute::build_segment_functions() {
     double bottom = 0.0;
     const double left = -0.1 * length;
     const double right = 1.1 * length;
+    // Without relief points: top 0.025 L, bottom 0, and no curve.
     const Tko_box2d box = f_relief_curve->box();
     if (box.valid) {
         if (box.ymin < 0.0)
@@ -46,17 +47,12 @@ int Tko_selvor_execute::build_segment_functions() {
         if (box.ymax > 0.0)
             top = box.ymax;
         object_to_func(*f_relief_curve, *upper, false);
-        upper->set(left, top, true);
-        upper->set(right, top, true);
-        lower->set(left, bottom, true);
-        lower->set(right, bottom, true);
         object_to_func(*f_relief_curve, *curve, true);
-    } else {
-        upper->set(left, top, true);
-        upper->set(right, top, true);
-        lower->set(left, bottom, true);
-        lower->set(right, bottom, true);
     }
+    upper->set(left, top, true);
+    upper->set(right, top, true);
+    lower->set(left, bottom, true);
+    lower->set(right, bottom, true);
     return 0;
 }
 
