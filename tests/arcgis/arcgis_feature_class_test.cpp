@@ -2,6 +2,8 @@
 // and the files they leave, read back by shapelib and ogrinfo.
 #include "arcgis/arcgis_feature_class.h"
 
+#include <filesystem>
+
 #include <shapefil.h>
 
 #include "arcgis_test_support.h"

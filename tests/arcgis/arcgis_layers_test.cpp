@@ -1,6 +1,8 @@
 // Shapefile layers and group layers made through the bridge.
 #include "arcgis/arcgis_layers.h"
 
+#include <filesystem>
+
 #include "arcgis/arcgis_feature_class.h"
 #include "arcgis_test_support.h"
 #include "ko_exception.h"

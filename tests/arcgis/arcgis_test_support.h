@@ -1,9 +1,9 @@
 // What the bridge's tests share: COM with the host's classes registered,
-// recorded message boxes, temporary folders, objects of the system's own
-// geometry from coordinate lists and host shapes read back as lists.
+// recorded message boxes, temporary folders and host objects (from the tests'
+// common support), objects of the system's own geometry from coordinate lists
+// and back, and shapefile classes made through the host.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,67 +16,30 @@
 #include "esri_com/esrigeometry_tlb.h"
 #include "ko_host_standin.h"
 #include "ko_win_standin.h"
+#include "support/command.h"
+#include "support/files.h"
+#include "support/host_objects.h"
+#include "support/message_boxes.h"
 
 namespace arcgis_test {
 
-using coords = std::vector<double>; // x0, y0, x1, y1, ...
-
-// Records message boxes while it lives.
-class message_boxes {
-public:
-    message_boxes();
-    ~message_boxes();
-    std::vector<ko_win::message_box_call> calls;
-};
-
-class temp_folder {
-public:
-    temp_folder();
-    ~temp_folder();
-    // The folder's path (in the ANSI code page, as the system sees it)
-    // followed by the given tail.
-    std::string path(const std::string& tail = "") const;
-
-private:
-    std::filesystem::path dir_;
-};
-
-template <class T> TComInterface<T> make(REFCLSID clsid) {
-    TComInterface<T> object;
-    CoCreateInstance(clsid, nullptr, CLSCTX_ALL, TComInterface<T>::iid(),
-                     reinterpret_cast<void**>(&object));
-    return object;
-}
+using ko_test::attribute;
+using ko_test::bstr;
+using ko_test::coords;
+using ko_test::host_parts;
+using ko_test::host_points;
+using ko_test::make;
+using ko_test::message_boxes;
+using ko_test::run;
+using ko_test::temp_folder;
+using ko_test::utf8;
 
 void fill_path(Tko_pp2d& path, const coords& xy);
 void fill_object(Tko_op2d& object, std::initializer_list<coords> parts);
 std::vector<coords> object_parts(const Tko_op2d& object);
-// The parts of a host polyline or polygon, or the points of a collection.
-std::vector<coords> host_parts(IUnknown* shape);
-coords host_points(Esrigeometry_tlb::IPointCollection* points);
-
-// A host string handed back, as UTF-8; freed.
-std::string utf8(BSTR text);
-// A host string for one call from UTF-8.
-class bstr {
-public:
-    explicit bstr(const std::string& utf8);
-    ~bstr();
-    bstr(const bstr&) = delete;
-    bstr& operator=(const bstr&) = delete;
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
 
 // A shapefile class made through the host's workspace: fields OBJECTID (or
 // the given object-id name), SHAPE and text or integer attributes.
-struct attribute {
-    const char* name;
-    Esrigeodatabase_tlb::esriFieldType type;
-    LONG length = 0;
-};
 TComInterface<Esrigeodatabase_tlb::IFeatureClass>
 host_class(const std::string& folder, const std::string& name,
            Esrigeometry_tlb::esriGeometryType type, std::initializer_list<attribute> attributes,
@@ -84,7 +47,5 @@ host_class(const std::string& folder, const std::string& name,
 
 std::vector<std::string> field_names(Esrigeodatabase_tlb::IFields* fields);
 std::vector<std::string> class_field_names(Esrigeodatabase_tlb::IFeatureClass* feature_class);
-
-std::string run(const std::string& command);
 
 } // namespace arcgis_test

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
+#include <fstream>
+
 #include <unistd.h>
 
 namespace {

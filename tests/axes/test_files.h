@@ -3,41 +3,21 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-class Temp_dir {
-public:
-    Temp_dir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ko_axes_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) != nullptr)
-            f_path = buffer.data();
-    }
-    ~Temp_dir() {
-        std::error_code ignored;
-        if (!f_path.empty())
-            std::filesystem::remove_all(f_path, ignored);
-    }
-    std::string file(const std::string& name) const { return f_path + "/" + name; }
-    const std::string& path() const { return f_path; }
+#include "support/command.h"
+#include "support/files.h"
 
-private:
-    std::string f_path;
-};
+using Temp_dir = ko_test::temp_folder;
 
 typedef std::vector<unsigned char> Bytes;
 
 inline Bytes read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = ko_test::read_file(path);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 inline bool file_exists(const std::string& path) {
@@ -69,16 +49,7 @@ inline double le64(const Bytes& b, size_t at) {
 
 // Output of a command (standard output and errors), empty when it cannot run.
 inline std::string run_command(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    pclose(pipe);
-    return output;
+    return ko_test::run(command + " 2>&1");
 }
 
 // Expected file images, assembled independently of the writers.

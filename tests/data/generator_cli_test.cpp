@@ -3,6 +3,8 @@
 #include "sample_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 using namespace sample_test;

@@ -6,39 +6,16 @@
 #include <shapefil.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
+#include "support/command.h"
+#include "support/files.h"
 
 namespace sample_test {
 
-class Temp_dir {
-public:
-    Temp_dir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ko_sample_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) != nullptr)
-            f_path = buffer.data();
-    }
-    ~Temp_dir() {
-        std::error_code ignored;
-        if (!f_path.empty())
-            std::filesystem::remove_all(f_path, ignored);
-    }
-    const std::string& path() const { return f_path; }
-    std::string file(const std::string& name) const { return f_path + "/" + name; }
-
-private:
-    std::string f_path;
-};
+using Temp_dir = ko_test::temp_folder;
 
 struct Run_result {
     int exit_code = -1;
@@ -47,15 +24,7 @@ struct Run_result {
 
 inline Run_result run_command(const std::string& command) {
     Run_result r;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return r;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        r.output.append(buffer, n);
-    int status = pclose(pipe);
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.output = ko_test::run(command + " 2>&1", &r.exit_code);
     return r;
 }
 
@@ -71,10 +40,7 @@ inline Run_result run_generator(const std::vector<std::string>& args) {
     return run_command(command);
 }
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ko_test::read_file;
 
 // Every file under a folder, relative to it, sorted.
 inline std::vector<std::string> files_under(const std::string& root) {

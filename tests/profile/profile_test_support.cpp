@@ -1,61 +1,20 @@
 #include "profile_test_support.h"
 
 #include <shapefil.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "ko_host_standin.h"
+#include "support/command.h"
+#include "support/host_environment.h"
 
 namespace profile_test {
 namespace {
 
-class host_environment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        CoInitialize(nullptr);
-        ASSERT_EQ(S_OK, ko_host::register_classes());
-    }
-    void TearDown() override {
-        ko_host::revoke_classes();
-        CoUninitialize();
-    }
-};
-const auto* environment = ::testing::AddGlobalTestEnvironment(new host_environment);
-
-} // namespace
-
-message_boxes::message_boxes() {
-    ko_win::set_message_box_handler([this](const ko_win::message_box_call& call) {
-        calls.push_back(call);
-        return IDOK;
-    });
-}
-
-message_boxes::~message_boxes() {
-    ko_win::set_message_box_handler(nullptr);
-}
-
-temp_folder::temp_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ko_profile_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) != nullptr)
-        f_dir = buffer.data();
-}
-
-temp_folder::~temp_folder() {
-    std::error_code ignored;
-    if (!f_dir.empty())
-        std::filesystem::remove_all(f_dir, ignored);
-}
-
-namespace {
+const auto* environment = ::testing::AddGlobalTestEnvironment(new ko_test::host_environment);
 
 void write_values(DBFHandle dbf, int record, const std::vector<field>& fields,
                   const std::vector<std::string>& values) {
@@ -165,29 +124,13 @@ shapefile_content read_shapefile(const std::string& shp_path) {
     return content;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 bool file_exists(const std::string& path) {
     std::error_code ignored;
     return std::filesystem::is_regular_file(path, ignored);
 }
 
 std::string run(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return output;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int raw = pclose(pipe);
-    if (status != nullptr)
-        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return output;
+    return ko_test::run(command + " 2>&1", status);
 }
 
 std::string ogrinfo(const std::string& shp_path) {

@@ -1,7 +1,7 @@
 // What the build driver's tests share: COM with the host's classes
-// registered, recorded message boxes, temporary folders, tiny shapefiles
-// written with shapelib, host documents described in JSON, and outputs read
-// back with shapelib and ogrinfo.
+// registered, recorded message boxes and temporary folders (from the tests'
+// common support), tiny shapefiles written with shapelib, host documents
+// described in JSON, and outputs read back with shapelib and ogrinfo.
 #pragma once
 
 #include <string>
@@ -13,38 +13,17 @@
 #include "esri_com/esriarcmapui_tlb.h"
 #include "esri_com/esricarto_tlb.h"
 #include "ko_win_standin.h"
+#include "support/files.h"
+#include "support/host_objects.h"
+#include "support/message_boxes.h"
 
 namespace profile_test {
 
-using coords = std::vector<double>; // x0, y0, x1, y1, ...
-
-template <class T> TComInterface<T> make(REFCLSID clsid) {
-    TComInterface<T> object;
-    CoCreateInstance(clsid, nullptr, CLSCTX_ALL, TComInterface<T>::iid(),
-                     reinterpret_cast<void**>(&object));
-    return object;
-}
-
-// Records message boxes while it lives.
-class message_boxes {
-public:
-    message_boxes();
-    ~message_boxes();
-    std::vector<ko_win::message_box_call> calls;
-};
-
-class temp_folder {
-public:
-    temp_folder();
-    ~temp_folder();
-    temp_folder(const temp_folder&) = delete;
-    temp_folder& operator=(const temp_folder&) = delete;
-    // The folder (UTF-8, Linux form) followed by the tail.
-    std::string path(const std::string& tail = "") const { return f_dir + tail; }
-
-private:
-    std::string f_dir;
-};
+using ko_test::coords;
+using ko_test::make;
+using ko_test::message_boxes;
+using ko_test::read_file;
+using ko_test::temp_folder;
 
 // A field of a hand-made shapefile: 'C' text, 'N' number, 'I' integer.
 struct field {
@@ -76,7 +55,6 @@ struct shapefile_content {
 };
 shapefile_content read_shapefile(const std::string& shp_path);
 
-std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 // Runs a command, standard errors included; the exit status goes to status.
 std::string run(const std::string& command, int* status = nullptr);

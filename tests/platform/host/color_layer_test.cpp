@@ -47,9 +47,9 @@ TEST(HostLayers, AFeatureLayerShowsItsClassUnderItsName) {
     EXPECT_EQ(c.get(), held.get());
     BSTR s = nullptr;
     layer->get_Name(&s);
-    EXPECT_EQ("roads.shp", text(s));
+    EXPECT_EQ("roads.shp", utf8(s));
     layer->get_DisplayField(&s);
-    EXPECT_EQ("NAME", text(s));
+    EXPECT_EQ("NAME", utf8(s));
     TComInterface<IFeatureCursor> cursor;
     EXPECT_EQ(S_OK, layer->Search(nullptr, VARIANT_FALSE, &cursor));
 }

@@ -1,8 +1,5 @@
 // Documents saved as descriptions and opened again, and the host application
 // on the command line.
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
 
 #include "document_test_support.h"
@@ -16,13 +13,6 @@ using namespace host_test;
 using json = nlohmann::json;
 
 namespace {
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TComInterface<IGeoFeatureLayer> sample_layer(const char* file) {
     auto app = ko_host::load_document(
@@ -112,9 +102,9 @@ TComInterface<Esriframework_tlb::IApplication> built_document() {
 TEST(HostDocumentSave, ASavedDocumentOpensAgainWithTheSameStructure) {
     temp_folder dir;
     auto app = built_document();
-    std::string path = dir.path("saved.json");
+    std::string path = dir.file("saved.json");
     ko_host::save_document(app, path);
-    std::string saved = file_text(path);
+    std::string saved = read_file(path);
     EXPECT_EQ(ko_host::document_json(app, dir.path()), saved);
 
     auto again = ko_host::open_document(path);
@@ -168,7 +158,7 @@ TEST(HostDocumentSave, TheDescriptionHoldsWhatWasBuilt) {
 TEST(HostDocumentSave, AWriteThatFailsLeavesNoFile) {
     temp_folder dir;
     auto app = ko_host::open_document(sample_document());
-    std::string path = dir.path("missing/saved.json");
+    std::string path = dir.file("missing/saved.json");
     try {
         ko_host::save_document(app, path);
         ADD_FAILURE() << "saved into a missing folder";
@@ -181,7 +171,7 @@ TEST(HostDocumentSave, AWriteThatFailsLeavesNoFile) {
 
 TEST(HostApplication, OpensADocumentPrintsItsOutlineAndSavesIt) {
     temp_folder dir;
-    std::string saved = dir.path("out.json");
+    std::string saved = dir.file("out.json");
     std::string out = run(std::string(KO_HOST_EXE) + " open " + sample_document() + " --save " +
                           saved + "; echo rc=$?");
     EXPECT_EQ(0u, out.find("map 0 \"Слои\" (focus map) (active view)\n"
@@ -201,7 +191,7 @@ TEST(HostApplication, OpensADocumentPrintsItsOutlineAndSavesIt) {
                  {"show", "rc=2", "no command show"},
                  {"open", "rc=2", "no document given"},
                  {"open a.json --save", "rc=2", "--save needs a file name"},
-                 {"open " + dir.path("none.json"), "rc=1", "does not open"}};
+                 {"open " + dir.file("none.json"), "rc=1", "does not open"}};
     for (const auto& c : cases) {
         std::string result =
             run(std::string(KO_HOST_EXE) + " " + c.arguments + " 2>&1; echo rc=$?");

@@ -1,6 +1,7 @@
 // Documents opened from their descriptions: maps, layers and groups, the
 // enumeration of layers, the page layout, the active view and the errors of
 // a description that cannot be read.
+#include <filesystem>
 #include <fstream>
 
 #include "document_test_support.h"
@@ -53,20 +54,20 @@ TEST(HostDocument, TheSampleOpensWithItsMapLayersAndGroups) {
     focus->get_SpatialReference(&reference);
     BSTR name = nullptr;
     reference->get_Name(&name);
-    EXPECT_NE(std::string::npos, text(name).find("UTM zone 37N"));
+    EXPECT_NE(std::string::npos, utf8(name).find("UTM zone 37N"));
 
     TComInterface<IFeatureLayer> section(layer_at(focus, 0).get());
     section->get_DisplayField(&name);
-    EXPECT_EQ("NAME", text(name));
+    EXPECT_EQ("NAME", utf8(name));
     TComInterface<IFeatureClass> sections;
     section->get_FeatureClass(&sections);
     TComInterface<IDataset> dataset(sections.get());
     dataset->get_Name(&name);
-    EXPECT_EQ("sectl", text(name));
+    EXPECT_EQ("sectl", utf8(name));
     TComInterface<IWorkspace> workspace;
     dataset->get_Workspace(&workspace);
     workspace->get_PathName(&name);
-    EXPECT_EQ(std::string(KO_SAMPLE_DIR) + "/area1/shape", text(name));
+    EXPECT_EQ(std::string(KO_SAMPLE_DIR) + "/area1/shape", utf8(name));
 
     TComInterface<IActiveView> active;
     document->get_ActiveView(&active);
@@ -316,22 +317,22 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
 
 TEST(HostDocument, AShapefileThatDoesNotOpenIsNamedWithTheHostsReason) {
     temp_folder dir;
-    std::filesystem::copy_file(sample_document(), dir.path("document.json"));
-    std::filesystem::create_directories(dir.path("area1/shape"));
+    std::filesystem::copy_file(sample_document(), dir.file("document.json"));
+    std::filesystem::create_directories(dir.file("area1/shape"));
     std::filesystem::copy_file(std::string(KO_SAMPLE_DIR) + "/area1/shape/sectl.prj",
-                               dir.path("area1/shape/sectl.prj"));
+                               dir.file("area1/shape/sectl.prj"));
     {
-        std::ofstream junk(dir.path("area1/shape/sectl.shp"));
+        std::ofstream junk(dir.file("area1/shape/sectl.shp"));
         junk << "not a shapefile";
     }
     try {
-        ko_host::open_document(dir.path("document.json"));
+        ko_host::open_document(dir.file("document.json"));
         ADD_FAILURE() << "a broken shapefile opened";
     } catch (const ko_host::document_error& e) {
         std::string message = e.what();
         EXPECT_NE(std::string::npos,
                   message.find("maps[0].layers[0]: the shapefile " +
-                               dir.path("area1/shape/sectl.shp") + " does not open: "))
+                               dir.file("area1/shape/sectl.shp") + " does not open: "))
             << message;
     }
 }

@@ -44,7 +44,7 @@ TComInterface<IMap> map_at(IMxDocument* document, int index) {
 std::string map_name(IMap* map) {
     BSTR name = nullptr;
     map->get_Name(&name);
-    return text(name);
+    return utf8(name);
 }
 
 TComInterface<ILayer> layer_at(IMap* map, int index) {
@@ -56,7 +56,7 @@ TComInterface<ILayer> layer_at(IMap* map, int index) {
 std::string layer_name(ILayer* layer) {
     BSTR name = nullptr;
     layer->get_Name(&name);
-    return text(name);
+    return utf8(name);
 }
 
 namespace {

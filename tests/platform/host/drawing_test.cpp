@@ -135,10 +135,10 @@ TEST(HostDrawing, RenderersKeepTheirSymbolsAndValues) {
     EXPECT_FAILED(unique->AddValue(bstr("2"), bstr("T"), nullptr));
     BSTR s = nullptr;
     unique->get_Label(bstr("1"), &s);
-    EXPECT_EQ("1", text(s)) << "the value is its own label at first";
+    EXPECT_EQ("1", utf8(s)) << "the value is its own label at first";
     unique->put_Label(bstr("1"), bstr("Линия рельефа"));
     unique->get_Label(bstr("1"), &s);
-    EXPECT_EQ("Линия рельефа", text(s));
+    EXPECT_EQ("Линия рельефа", utf8(s));
     EXPECT_FAILED(unique->get_Label(bstr("3"), &s));
 
     temp_folder dir;
@@ -188,7 +188,7 @@ TEST(HostDrawing, AFeatureLayerDrawsItsShapeTypeUntilGivenARendererAndShowsNoLab
     TComInterface<IAnnotateLayerPropertiesCollection2>(again.get())->get_Properties(0, &same_class);
     BSTR expression = nullptr;
     TComInterface<ILabelEngineLayerProperties>(same_class.get())->get_Expression(&expression);
-    EXPECT_EQ("[NAME]", text(expression));
+    EXPECT_EQ("[NAME]", utf8(expression));
 }
 
 TEST(HostDrawing, TheDisplayRecordsWhatIsDrawnAndXorDrawingTakesItAwayAgain) {

@@ -43,10 +43,10 @@ protected:
     void SetUp() override {
         geographic = wkt_of("EPSG:4326");
         utm = wkt_of("EPSG:32633");
-        write_line(dir.path("geo"), {15, 15.5, 16}, {0, 1, 52}, geographic);
-        write_line(dir.path("geo_too"), {0, 1}, {0, 1}, geographic);
-        write_line(dir.path("utm"), {500000, 500100}, {0, 100}, utm);
-        write_line(dir.path("plain"), {15, 16}, {0, 1}, "");
+        write_line(dir.file("geo"), {15, 15.5, 16}, {0, 1, 52}, geographic);
+        write_line(dir.file("geo_too"), {0, 1}, {0, 1}, geographic);
+        write_line(dir.file("utm"), {500000, 500100}, {0, 100}, utm);
+        write_line(dir.file("plain"), {15, 16}, {0, 1}, "");
         workspace = open_workspace(dir.path());
     }
 
@@ -91,7 +91,7 @@ TEST_F(HostProjection, ProjectsEveryVertexAsProjSays) {
     }
     for (PJ* p : {from, to, raw, transform})
         proj_destroy(p);
-    auto moved = parts_of(line);
+    auto moved = host_parts(line);
     ASSERT_EQ(1u, moved.size());
     ASSERT_EQ(expected.size(), moved[0].size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -105,29 +105,29 @@ TEST_F(HostProjection, LeavesShapesAloneBetweenEqualOrUnknownSystems) {
     auto line = first_shape("geo");
     auto own = reference_of(line);
     EXPECT_EQ(S_OK, line->Project(reference_of(first_shape("geo_too"))));
-    EXPECT_EQ(as_read, parts_of(line));
+    EXPECT_EQ(as_read, host_parts(line));
     EXPECT_EQ(S_OK, line->Project(reference_of(first_shape("plain"))));
-    EXPECT_EQ(as_read, parts_of(line));
+    EXPECT_EQ(as_read, host_parts(line));
     EXPECT_EQ(S_OK, line->Project(make<ISpatialReference>(CLSID_UnknownCoordinateSystem)));
-    EXPECT_EQ(as_read, parts_of(line));
+    EXPECT_EQ(as_read, host_parts(line));
     EXPECT_EQ(own.get(), reference_of(line).get());
 
     auto plain = first_shape("plain");
     EXPECT_TRUE(TComInterface<IUnknownCoordinateSystem>(reference_of(plain).get()).IsBound());
     EXPECT_EQ(S_OK, plain->Project(reference_of(first_shape("utm"))));
-    EXPECT_EQ((std::vector<std::vector<double>>{{15, 0, 16, 1}}), parts_of(plain));
+    EXPECT_EQ((std::vector<std::vector<double>>{{15, 0, 16, 1}}), host_parts(plain));
 }
 
 TEST_F(HostProjection, ANewClassOfAKnownSystemWritesItsPrjFile) {
     auto reference = reference_of(first_shape("utm"));
     BSTR name = nullptr;
     reference->get_Name(&name);
-    EXPECT_NE(std::string::npos, text(name).find("33N"));
+    EXPECT_NE(std::string::npos, utf8(name).find("33N"));
     TComInterface<IFeatureClass> c;
     ASSERT_EQ(S_OK, workspace->CreateFeatureClass(
                         bstr("made"), make_fields(esriGeometryPolyline, {}, reference), nullptr,
                         nullptr, esriFTSimple, bstr("SHAPE"), bstr(""), &c));
-    std::ifstream prj(dir.path("made.prj"));
+    std::ifstream prj(dir.file("made.prj"));
     EXPECT_EQ(utm, std::string(std::istreambuf_iterator<char>(prj), {}));
     TComInterface<ISpatialReference> own;
     TComInterface<IGeoDataset>(c.get())->get_SpatialReference(&own);

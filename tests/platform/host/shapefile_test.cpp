@@ -1,8 +1,8 @@
 // Shapefile workspaces through the host: classes created and opened, features
 // stored and searched, values of every kind, read back by shapelib and ogrinfo.
-#include <fstream>
-
 #include <shapefil.h>
+
+#include <filesystem>
 
 #include "host_test_support.h"
 
@@ -46,11 +46,6 @@ TComInterface<IFeature> store_line(IFeatureClass* c, double x) {
     f->putref_Shape(shape(esriGeometryPolyline, {{x, 0, x, 1}}));
     EXPECT_EQ(S_OK, f->Store());
     return f;
-}
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string field_name(DBFHandle dbf, int i, int* width = nullptr, int* decimals = nullptr) {
@@ -104,7 +99,7 @@ TEST(HostShapefile, ASearchGivesEveryFeatureOnceInRecordOrder) {
         f->get_Value(n, &v);
         values.push_back(v.lVal);
         EXPECT_EQ((std::vector<std::vector<double>>{{double(oid), 0, double(oid), 1}}),
-                  parts_of(TComInterface<IGeometry>([&] {
+                  host_parts(TComInterface<IGeometry>([&] {
                       TComInterface<IGeometry> s;
                       f->get_Shape(&s);
                       return s;
@@ -197,7 +192,7 @@ TEST(HostShapefile, ValuesOfEveryKindRoundTripAndReadBackElsewhere) {
     empty = nullptr;
 
     // The table as shapelib sees it: columns, code page and values.
-    DBFHandle dbf = DBFOpen(dir.path("values.dbf").c_str(), "rb");
+    DBFHandle dbf = DBFOpen(dir.file("values.dbf").c_str(), "rb");
     ASSERT_NE(nullptr, dbf);
     const struct {
         const char* name;
@@ -223,9 +218,9 @@ TEST(HostShapefile, ValuesOfEveryKindRoundTripAndReadBackElsewhere) {
     EXPECT_EQ("20210304", std::string(DBFReadStringAttribute(dbf, 0, 4)));
     EXPECT_TRUE(DBFIsAttributeNULL(dbf, 1, 0));
     DBFClose(dbf);
-    EXPECT_EQ("1251", file_text(dir.path("values.cpg")));
+    EXPECT_EQ("1251", read_file(dir.file("values.cpg")));
 
-    std::string info = run("ogrinfo -ro -al " + dir.path("values.shp") + " 2>&1");
+    std::string info = run("ogrinfo -ro -al " + dir.file("values.shp") + " 2>&1");
     EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
     EXPECT_NE(std::string::npos, info.find("T (String) = Разлом")) << info;
     EXPECT_NE(std::string::npos, info.find("I (Integer) = 123456")) << info;
@@ -245,7 +240,7 @@ TEST(HostShapefile, AClassWithoutAttributesHasOnePlaceholderColumnUntilItsFirstF
     EXPECT_EQ(2, count);
     store_line(c, 1);
     ko_host::flush_shapefiles();
-    DBFHandle dbf = DBFOpen(dir.path("bare.dbf").c_str(), "rb");
+    DBFHandle dbf = DBFOpen(dir.file("bare.dbf").c_str(), "rb");
     ASSERT_EQ(1, DBFGetFieldCount(dbf));
     EXPECT_EQ("Id", field_name(dbf, 0));
     EXPECT_EQ(1, DBFGetRecordCount(dbf));
@@ -258,12 +253,12 @@ TEST(HostShapefile, AClassWithoutAttributesHasOnePlaceholderColumnUntilItsFirstF
     EXPECT_EQ(2, find(c, "T"));
     store_line(c, 2);
     c = nullptr;
-    dbf = DBFOpen(dir.path("bare.dbf").c_str(), "rb");
+    dbf = DBFOpen(dir.file("bare.dbf").c_str(), "rb");
     ASSERT_EQ(1, DBFGetFieldCount(dbf));
     EXPECT_EQ("T", field_name(dbf, 0));
     EXPECT_EQ(2, DBFGetRecordCount(dbf));
     DBFClose(dbf);
-    std::string info = run("ogrinfo -ro -al -so " + dir.path("bare.shp") + " 2>&1");
+    std::string info = run("ogrinfo -ro -al -so " + dir.file("bare.shp") + " 2>&1");
     EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
 }
 
@@ -313,7 +308,7 @@ TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     EXPECT_TRUE(create_class(workspace, "twice.shp", fields).IsBound());
     EXPECT_FALSE(create_class(workspace, "twice.shp", fields).IsBound());
     EXPECT_FALSE(create_class(workspace, "noshape.shp", fields, "Geom").IsBound());
-    EXPECT_FALSE(std::filesystem::exists(dir.path("noshape.shp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("noshape.shp")));
     EXPECT_FALSE(create_class(workspace, "sub/name.shp", fields).IsBound());
 
     TComInterface<IFeatureClass> missing;
@@ -323,11 +318,11 @@ TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     auto factory =
         make<IWorkspaceFactory>(Esridatasourcesfile_tlb::CLSID_ShapefileWorkspaceFactory);
     TComInterface<IWorkspace> none;
-    EXPECT_FAILED(factory->OpenFromFile(bstr(dir.path("no_such_folder")), 0, &none));
+    EXPECT_FAILED(factory->OpenFromFile(bstr(dir.file("no_such_folder")), 0, &none));
     auto properties = make<Esrisystem_tlb::IPropertySet>(Esrisystem_tlb::CLSID_PropertySet);
     VARIANT folder;
     folder.vt = VT_BSTR;
-    folder.bstrVal = SysAllocString(ko_win::utf8_to_utf16(dir.path("no_such_folder")).c_str());
+    folder.bstrVal = SysAllocString(ko_win::utf8_to_utf16(dir.file("no_such_folder")).c_str());
     properties->SetProperty(bstr("DATABASE"), folder);
     EXPECT_FAILED(factory->Open(properties, 0, &none));
     VariantClear(&folder);
@@ -352,11 +347,11 @@ TEST(HostShapefile, PolygonRingsAreWrittenClosedAndComeBackInOrder) {
     f->get_Shape(&s);
     EXPECT_EQ((std::vector<std::vector<double>>{{0, 0, 0, 10, 10, 10, 10, 0, 0, 0},
                                                 {2, 2, 4, 2, 4, 4, 2, 4, 2, 2}}),
-              parts_of(s));
+              host_parts(s));
     c = nullptr;
     f = nullptr;
     s = nullptr;
-    SHPHandle shp = SHPOpen(dir.path("areas").c_str(), "rb");
+    SHPHandle shp = SHPOpen(dir.file("areas").c_str(), "rb");
     SHPObject* o = SHPReadObject(shp, 0);
     EXPECT_EQ(SHPT_POLYGON, o->nSHPType);
     EXPECT_EQ(2, o->nParts);
@@ -376,7 +371,7 @@ TEST(HostShapefile, OneClassObjectPerFileWhileItLives) {
     EXPECT_EQ(created.get(), b.get());
 
     TComInterface<IDataset> dataset(a.get());
-    EXPECT_EQ("same", text([&] {
+    EXPECT_EQ("same", utf8([&] {
                   BSTR name = nullptr;
                   dataset->get_Name(&name);
                   return name;
@@ -385,7 +380,7 @@ TEST(HostShapefile, OneClassObjectPerFileWhileItLives) {
     dataset->get_Workspace(&owner);
     BSTR path = nullptr;
     owner->get_PathName(&path);
-    EXPECT_EQ(dir.path(), text(path));
+    EXPECT_EQ(dir.path(), utf8(path));
 }
 
 TEST(HostShapefile, AFlushLetsOtherReadersSeeTheStoredFeatures) {
@@ -395,7 +390,7 @@ TEST(HostShapefile, AFlushLetsOtherReadersSeeTheStoredFeatures) {
     for (int i = 0; i < 3; ++i)
         store_line(c, i);
     ko_host::flush_shapefiles();
-    SHPHandle shp = SHPOpen(dir.path("live").c_str(), "rb");
+    SHPHandle shp = SHPOpen(dir.file("live").c_str(), "rb");
     int count = 0;
     SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
     SHPClose(shp);
@@ -421,7 +416,7 @@ TEST(HostShapefile, AnAddedFieldKeepsTheTypeWidthAndDigitsOfItsModel) {
     EXPECT_FAILED(target->AddField(field)) << "a second field of the same name";
     target = nullptr;
     source = nullptr;
-    DBFHandle dbf = DBFOpen(dir.path("target.dbf").c_str(), "rb");
+    DBFHandle dbf = DBFOpen(dir.file("target.dbf").c_str(), "rb");
     int width = 0, decimals = 0;
     EXPECT_EQ("DEPTH", field_name(dbf, 0, &width, &decimals));
     EXPECT_EQ(10, width);

@@ -1,0 +1,29 @@
+// Temporary folders and whole files for tests.
+#pragma once
+
+#include <string>
+
+namespace ko_test {
+
+// A new empty folder under the system's temporary folder, removed with
+// everything in it when the object goes; its path is empty when it could not
+// be made.
+class temp_folder {
+public:
+    temp_folder();
+    ~temp_folder();
+    temp_folder(const temp_folder&) = delete;
+    temp_folder& operator=(const temp_folder&) = delete;
+    // The folder followed by the tail as it stands ("/a.shp", "\\out\\a.shp").
+    std::string path(const std::string& tail = "") const { return f_path + tail; }
+    // A file or folder in the folder.
+    std::string file(const std::string& name) const { return f_path + "/" + name; }
+
+private:
+    std::string f_path;
+};
+
+// The whole file, byte for byte; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+} // namespace ko_test
