@@ -27,6 +27,17 @@ TComInterface<ILineSymbol> new_line_symbol(int color, double width) {
     return line;
 }
 
+// The dataset of the layer's feature class; empty without a layer or class.
+TComInterface<IDataset> dataset_of(IFeatureLayer* layer) {
+    if (!layer)
+        return TComInterface<IDataset>();
+    TComInterface<IFeatureClass> feature_class;
+    layer->get_FeatureClass(&feature_class);
+    if (!feature_class)
+        return TComInterface<IDataset>();
+    return TComInterface<IDataset>(feature_class.get());
+}
+
 } // namespace
 
 // The name buffer is made large enough for any path of the platform at
@@ -123,13 +134,7 @@ const char* Tko_arcgis_ptr_feature_layer::keep(const std::string& text) {
 }
 
 const char* Tko_arcgis_ptr_feature_layer::dataset_name() {
-    if (!f_layer_intf)
-        return nullptr;
-    TComInterface<IFeatureClass> feature_class;
-    f_layer_intf->get_FeatureClass(&feature_class);
-    if (!feature_class)
-        return nullptr;
-    TComInterface<IDataset> dataset(feature_class.get());
+    TComInterface<IDataset> dataset = dataset_of(f_layer_intf);
     if (!dataset)
         return nullptr;
     BSTR name = nullptr;
@@ -138,13 +143,7 @@ const char* Tko_arcgis_ptr_feature_layer::dataset_name() {
 }
 
 const char* Tko_arcgis_ptr_feature_layer::workspace_path() {
-    if (!f_layer_intf)
-        return nullptr;
-    TComInterface<IFeatureClass> feature_class;
-    f_layer_intf->get_FeatureClass(&feature_class);
-    if (!feature_class)
-        return nullptr;
-    TComInterface<IDataset> dataset(feature_class.get());
+    TComInterface<IDataset> dataset = dataset_of(f_layer_intf);
     if (!dataset)
         return nullptr;
     TComInterface<IWorkspace> workspace;
