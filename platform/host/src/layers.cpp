@@ -1,11 +1,10 @@
 // Feature layers over a feature class, and group layers holding layers in
 // the order they were added. Both are visible at first; a group is expanded.
-#include <vector>
-
 #include "esri_com/esricarto_tlb.h"
 #include "drawing.h"
 #include "host_classes.h"
 #include "host_object.h"
+#include "member_layers.h"
 
 using namespace Esricarto_tlb;
 using namespace Esrigeodatabase_tlb;
@@ -165,13 +164,9 @@ bool reaches(ILayer* layer, ICompositeLayer* group) {
     holder.Attach(composite);
     if (composite == group)
         return true;
-    LONG count = 0;
-    composite->get_Count(&count);
-    for (LONG i = 0; i < count; ++i) {
-        TComInterface<ILayer> member;
-        if (SUCCEEDED(composite->get_Layer(i, &member)) && member && reaches(member, group))
+    for (const TComInterface<ILayer>& member : members_of(composite))
+        if (reaches(member, group))
             return true;
-    }
     return false;
 }
 
@@ -184,14 +179,12 @@ public:
     // A layer is added after those the group has. A group never holds a
     // layer twice, nor itself, nor a group that holds it.
     HRESULT STDMETHODCALLTYPE Add(ILayer* layer) override {
-        if (!layer)
-            return E_POINTER;
-        for (const TComInterface<ILayer>& held : layers_)
-            if (held.get() == layer)
-                return fail(E_INVALIDARG, "the layer is in the group already");
+        HRESULT hr = layers_.check_new(layer, "the layer is in the group already");
+        if (FAILED(hr))
+            return hr;
         if (reaches(layer, static_cast<ICompositeLayer*>(this)))
             return fail(E_INVALIDARG, "a group cannot hold itself");
-        layers_.emplace_back(layer);
+        layers_.add(layer);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE Clear() override {
@@ -208,21 +201,9 @@ public:
         expanded_ = expanded != VARIANT_FALSE;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = static_cast<LONG>(layers_.size());
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override { return layers_.get_count(count); }
     HRESULT STDMETHODCALLTYPE get_Layer(LONG index, ILayer** layer) override {
-        if (!layer)
-            return E_POINTER;
-        *layer = nullptr;
-        if (index < 0 || static_cast<size_t>(index) >= layers_.size())
-            return fail(E_INVALIDARG, "layer index out of range");
-        *layer = layers_[static_cast<size_t>(index)];
-        (*layer)->AddRef();
-        return S_OK;
+        return layers_.get_item(index, layer);
     }
 
 protected:
@@ -235,7 +216,7 @@ protected:
     }
 
 private:
-    std::vector<TComInterface<ILayer>> layers_;
+    member_layers layers_;
     bool expanded_ = true;
 };
 

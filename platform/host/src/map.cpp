@@ -6,6 +6,7 @@
 #include "geometry.h"
 #include "host_classes.h"
 #include "host_object.h"
+#include "member_layers.h"
 #include "spatial_reference.h"
 
 using namespace Esricarto_tlb;
@@ -14,8 +15,6 @@ using namespace Esrigeometry_tlb;
 
 namespace ko_host {
 namespace {
-
-using layer_list = std::vector<TComInterface<ILayer>>;
 
 // The layers of a list of layers taken before the first Next.
 class enum_layer_obj final : public IEnumLayer, public host_object {
@@ -68,14 +67,7 @@ void collect_layers(const layer_list& layers, const IID* filter, bool recursive,
         if (!recursive ||
             FAILED(layer->QueryInterface(IID_ICompositeLayer, reinterpret_cast<void**>(&group))))
             continue;
-        layer_list members;
-        LONG count = 0;
-        group->get_Count(&count);
-        for (LONG i = 0; i < count; ++i) {
-            TComInterface<ILayer> member;
-            if (SUCCEEDED(group->get_Layer(i, &member)) && member)
-                members.push_back(member);
-        }
+        layer_list members = members_of(group);
         group->Release();
         collect_layers(members, filter, recursive, out);
     }
@@ -116,31 +108,18 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_LayerCount(LONG* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = static_cast<LONG>(layers_.size());
-        return S_OK;
+        return layers_.get_count(count);
     }
     HRESULT STDMETHODCALLTYPE get_Layer(LONG index, ILayer** layer) override {
-        if (!layer)
-            return E_POINTER;
-        *layer = nullptr;
-        if (index < 0 || static_cast<size_t>(index) >= layers_.size())
-            return fail(E_INVALIDARG, "layer index out of range");
-        *layer = layers_[static_cast<size_t>(index)];
-        (*layer)->AddRef();
-        return S_OK;
+        return layers_.get_item(index, layer);
     }
     // A layer is added after those the map has; the same layer twice stays
     // once.
     HRESULT STDMETHODCALLTYPE AddLayer(ILayer* layer) override {
-        if (!layer)
-            return E_POINTER;
-        for (const TComInterface<ILayer>& held : layers_)
-            if (held.get() == layer)
-                return fail(E_INVALIDARG, "the layer is in the map already");
-        layers_.emplace_back(layer);
-        return S_OK;
+        HRESULT hr = layers_.check_new(layer, "the layer is in the map already");
+        if (SUCCEEDED(hr))
+            layers_.add(layer);
+        return hr;
     }
     HRESULT STDMETHODCALLTYPE get_Layers(IUID* interface_id, VARIANT_BOOL recursive,
                                          IEnumLayer** layers) override {
@@ -151,8 +130,8 @@ public:
         if (interface_id && !uid_guid(interface_id, filter))
             return fail(E_INVALIDARG, "the identifier holds no interface identifier");
         layer_list found;
-        collect_layers(layers_, interface_id ? &filter : nullptr, recursive != VARIANT_FALSE,
-                       found);
+        collect_layers(layers_.items(), interface_id ? &filter : nullptr,
+                       recursive != VARIANT_FALSE, found);
         return hand_out(new enum_layer_obj(std::move(found)), IID_IEnumLayer,
                         reinterpret_cast<void**>(layers));
     }
@@ -213,7 +192,7 @@ private:
 
     TComInterface<IEnvelope> data_extent() const {
         layer_list features;
-        collect_layers(layers_, &IID_IFeatureLayer, true, features);
+        collect_layers(layers_.items(), &IID_IFeatureLayer, true, features);
         box all;
         for (const TComInterface<ILayer>& layer : features) {
             IFeatureLayer* feature_layer = nullptr;
@@ -238,7 +217,7 @@ private:
     }
 
     std::u16string name_;
-    layer_list layers_;
+    member_layers layers_;
     TComInterface<ISpatialReference> reference_;
     TComInterface<IEnvelope> extent_;
     TComInterface<IEnvelope> full_extent_;
