@@ -10,6 +10,18 @@ using namespace Esrigeometry_tlb;
 namespace ko_host {
 namespace {
 
+HRESULT get_value(double* out, double value) {
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+HRESULT put_value(double& field, double value) {
+    field = value;
+    return S_OK;
+}
+
 class point_obj final : public geometry_methods<IPoint, point_obj>, public geometry_object {
 public:
     explicit point_obj(const vertex& v = {NAN, NAN}) : x_(v.x), y_(v.y) {}
@@ -28,14 +40,14 @@ public:
         }
     }
 
-    HRESULT STDMETHODCALLTYPE get_X(double* x) override { return get(x, x_); }
-    HRESULT STDMETHODCALLTYPE put_X(double x) override { return put(x_, x); }
-    HRESULT STDMETHODCALLTYPE get_Y(double* y) override { return get(y, y_); }
-    HRESULT STDMETHODCALLTYPE put_Y(double y) override { return put(y_, y); }
-    HRESULT STDMETHODCALLTYPE get_Z(double* z) override { return get(z, z_); }
-    HRESULT STDMETHODCALLTYPE put_Z(double z) override { return put(z_, z); }
-    HRESULT STDMETHODCALLTYPE get_M(double* m) override { return get(m, m_); }
-    HRESULT STDMETHODCALLTYPE put_M(double m) override { return put(m_, m); }
+    HRESULT STDMETHODCALLTYPE get_X(double* x) override { return get_value(x, x_); }
+    HRESULT STDMETHODCALLTYPE put_X(double x) override { return put_value(x_, x); }
+    HRESULT STDMETHODCALLTYPE get_Y(double* y) override { return get_value(y, y_); }
+    HRESULT STDMETHODCALLTYPE put_Y(double y) override { return put_value(y_, y); }
+    HRESULT STDMETHODCALLTYPE get_Z(double* z) override { return get_value(z, z_); }
+    HRESULT STDMETHODCALLTYPE put_Z(double z) override { return put_value(z_, z); }
+    HRESULT STDMETHODCALLTYPE get_M(double* m) override { return get_value(m, m_); }
+    HRESULT STDMETHODCALLTYPE put_M(double m) override { return put_value(m_, m); }
     HRESULT STDMETHODCALLTYPE PutCoords(double x, double y) override {
         x_ = x;
         y_ = y;
@@ -57,16 +69,6 @@ protected:
     }
 
 private:
-    static HRESULT get(double* out, double value) {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
-    static HRESULT put(double& field, double value) {
-        field = value;
-        return S_OK;
-    }
     double x_, y_, z_ = NAN, m_ = NAN;
 };
 
@@ -235,19 +237,19 @@ public:
             extend(p);
     }
 
-    HRESULT STDMETHODCALLTYPE get_XMin(double* value) override { return get(value, xmin_); }
-    HRESULT STDMETHODCALLTYPE put_XMin(double value) override { return put(xmin_, value); }
-    HRESULT STDMETHODCALLTYPE get_YMin(double* value) override { return get(value, ymin_); }
-    HRESULT STDMETHODCALLTYPE put_YMin(double value) override { return put(ymin_, value); }
-    HRESULT STDMETHODCALLTYPE get_XMax(double* value) override { return get(value, xmax_); }
-    HRESULT STDMETHODCALLTYPE put_XMax(double value) override { return put(xmax_, value); }
-    HRESULT STDMETHODCALLTYPE get_YMax(double* value) override { return get(value, ymax_); }
-    HRESULT STDMETHODCALLTYPE put_YMax(double value) override { return put(ymax_, value); }
+    HRESULT STDMETHODCALLTYPE get_XMin(double* value) override { return get_value(value, xmin_); }
+    HRESULT STDMETHODCALLTYPE put_XMin(double value) override { return put_value(xmin_, value); }
+    HRESULT STDMETHODCALLTYPE get_YMin(double* value) override { return get_value(value, ymin_); }
+    HRESULT STDMETHODCALLTYPE put_YMin(double value) override { return put_value(ymin_, value); }
+    HRESULT STDMETHODCALLTYPE get_XMax(double* value) override { return get_value(value, xmax_); }
+    HRESULT STDMETHODCALLTYPE put_XMax(double value) override { return put_value(xmax_, value); }
+    HRESULT STDMETHODCALLTYPE get_YMax(double* value) override { return get_value(value, ymax_); }
+    HRESULT STDMETHODCALLTYPE put_YMax(double value) override { return put_value(ymax_, value); }
     HRESULT STDMETHODCALLTYPE get_Width(double* width) override {
-        return get(width, xmax_ - xmin_);
+        return get_value(width, xmax_ - xmin_);
     }
     HRESULT STDMETHODCALLTYPE get_Height(double* height) override {
-        return get(height, ymax_ - ymin_);
+        return get_value(height, ymax_ - ymin_);
     }
     HRESULT STDMETHODCALLTYPE PutCoords(double xmin, double ymin, double xmax,
                                         double ymax) override {
@@ -276,16 +278,6 @@ protected:
     }
 
 private:
-    static HRESULT get(double* out, double value) {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
-    static HRESULT put(double& field, double value) {
-        field = value;
-        return S_OK;
-    }
     void extend(const vertex& p) {
         if (empty()) {
             xmin_ = xmax_ = p.x;
