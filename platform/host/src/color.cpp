@@ -13,7 +13,7 @@ class rgb_color_obj final : public IRgbColor, public host_object {
 public:
     KO_HOST_IUNKNOWN
 
-    HRESULT STDMETHODCALLTYPE get_RGB(LONG* rgb) override { return get(rgb, rgb_); }
+    HRESULT STDMETHODCALLTYPE get_RGB(LONG* rgb) override { return get_value(rgb, rgb_); }
     HRESULT STDMETHODCALLTYPE put_RGB(LONG rgb) override {
         rgb_ = rgb & 0xFFFFFF;
         return S_OK;
@@ -28,11 +28,13 @@ public:
         null_ = null_color != VARIANT_FALSE;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_Red(LONG* red) override { return get(red, channel(0)); }
+    HRESULT STDMETHODCALLTYPE get_Red(LONG* red) override { return get_value(red, channel(0)); }
     HRESULT STDMETHODCALLTYPE put_Red(LONG red) override { return put_channel(0, red); }
-    HRESULT STDMETHODCALLTYPE get_Green(LONG* green) override { return get(green, channel(8)); }
+    HRESULT STDMETHODCALLTYPE get_Green(LONG* green) override {
+        return get_value(green, channel(8));
+    }
     HRESULT STDMETHODCALLTYPE put_Green(LONG green) override { return put_channel(8, green); }
-    HRESULT STDMETHODCALLTYPE get_Blue(LONG* blue) override { return get(blue, channel(16)); }
+    HRESULT STDMETHODCALLTYPE get_Blue(LONG* blue) override { return get_value(blue, channel(16)); }
     HRESULT STDMETHODCALLTYPE put_Blue(LONG blue) override { return put_channel(16, blue); }
 
 protected:
@@ -43,12 +45,6 @@ protected:
     }
 
 private:
-    static HRESULT get(LONG* out, LONG value) {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     LONG channel(int shift) const { return (rgb_ >> shift) & 0xFF; }
     HRESULT put_channel(int shift, LONG value) {
         if (value < 0 || value > 255)

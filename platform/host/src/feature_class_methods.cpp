@@ -14,15 +14,6 @@ HRESULT new_envelope(const std::vector<vertex>& corners, ISpatialReference* refe
                      IEnvelope** out);
 
 namespace {
-template <class I> HRESULT get_ref(I** out, I* value) {
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    if (value)
-        value->AddRef();
-    return S_OK;
-}
-
 HRESULT field_name(IFields* fields, LONG index, BSTR* name) {
     if (!name)
         return E_POINTER;

@@ -7,24 +7,6 @@ using namespace Esrigeodatabase_tlb;
 namespace ko_host {
 namespace {
 
-template <class T> HRESULT get_value(T* out, T value) {
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-HRESULT get_bool(VARIANT_BOOL* out, bool value) {
-    return get_value<VARIANT_BOOL>(out, value ? VARIANT_TRUE : VARIANT_FALSE);
-}
-template <class I> HRESULT get_ref(I** out, I* value) {
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    if (value)
-        value->AddRef();
-    return S_OK;
-}
-
 class geometry_def_obj final : public IGeometryDefEdit, public host_object {
 public:
     geometry_def_obj() = default;

@@ -202,6 +202,8 @@ private:
 TComInterface<IEnvelope> make_envelope(double xmin, double ymin, double xmax, double ymax,
                                        ISpatialReference* reference = nullptr);
 TComInterface<IEnvelope> copy_envelope(IEnvelope* envelope);
+// Hands the envelope out through an out parameter (E_POINTER without one).
+HRESULT give_envelope(TComInterface<IEnvelope> envelope, IEnvelope** out);
 // The corners of an envelope; false for none or an empty one.
 bool envelope_coords(IEnvelope* envelope, double& xmin, double& ymin, double& xmax, double& ymax);
 

@@ -10,13 +10,6 @@ using namespace Esrigeometry_tlb;
 namespace ko_host {
 namespace {
 
-HRESULT get_value(double* out, double value) {
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
 HRESULT put_value(double& field, double value) {
     field = value;
     return S_OK;
@@ -334,6 +327,13 @@ bool envelope_coords(IEnvelope* envelope, double& xmin, double& ymin, double& xm
     if (!envelope || FAILED(envelope->QueryCoords(&xmin, &ymin, &xmax, &ymax)))
         return false;
     return !std::isnan(xmin) && !std::isnan(ymin) && !std::isnan(xmax) && !std::isnan(ymax);
+}
+
+HRESULT give_envelope(TComInterface<IEnvelope> envelope, IEnvelope** out) {
+    if (!out)
+        return E_POINTER;
+    *out = envelope.Detach();
+    return S_OK;
 }
 
 TComInterface<IEnvelope> copy_envelope(IEnvelope* envelope) {

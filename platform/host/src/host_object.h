@@ -105,4 +105,27 @@ HRESULT insert_position(const VARIANT* before, const VARIANT* after, size_t coun
 // Sets the thread's error information (the message in UTF-8) and returns hr.
 HRESULT fail(HRESULT hr, const std::string& message);
 
+// --- Out parameters: E_POINTER when there is none.
+
+template <class T> HRESULT get_value(T* out, T value) {
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+inline HRESULT get_bool(VARIANT_BOOL* out, bool value) {
+    return get_value<VARIANT_BOOL>(out, value ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+// An interface handed out with a reference of its own (null stays null).
+template <class I> HRESULT get_ref(I** out, I* value) {
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    if (value)
+        value->AddRef();
+    return S_OK;
+}
+
 } // namespace ko_host

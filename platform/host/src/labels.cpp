@@ -12,26 +12,19 @@ using namespace Esricarto_tlb;
 namespace ko_host {
 namespace {
 
-HRESULT give_flag(bool value, VARIANT_BOOL* out) {
-    if (!out)
-        return E_POINTER;
-    *out = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
 class overposter_obj final : public IBasicOverposterLayerProperties, public host_object {
 public:
     KO_HOST_IUNKNOWN
 
     HRESULT STDMETHODCALLTYPE get_PointPlacementOnTop(VARIANT_BOOL* on_top) override {
-        return give_flag(on_top_, on_top);
+        return get_bool(on_top, on_top_);
     }
     HRESULT STDMETHODCALLTYPE put_PointPlacementOnTop(VARIANT_BOOL on_top) override {
         on_top_ = on_top != VARIANT_FALSE;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_GenerateUnplacedLabels(VARIANT_BOOL* generate) override {
-        return give_flag(unplaced_, generate);
+        return get_bool(generate, unplaced_);
     }
     HRESULT STDMETHODCALLTYPE put_GenerateUnplacedLabels(VARIANT_BOOL generate) override {
         unplaced_ = generate != VARIANT_FALSE;

@@ -72,7 +72,7 @@ public:
     KO_HOST_IUNKNOWN
 
     HRESULT STDMETHODCALLTYPE get_FeatureClass(IFeatureClass** feature_class) override {
-        return give(class_.get(), feature_class);
+        return get_ref(feature_class, class_.get());
     }
     HRESULT STDMETHODCALLTYPE putref_FeatureClass(IFeatureClass* feature_class) override {
         class_ = feature_class;
@@ -103,7 +103,7 @@ public:
         return class_->Search(filter, recycling, cursor);
     }
     HRESULT STDMETHODCALLTYPE get_Renderer(IFeatureRenderer** renderer) override {
-        return give(renderer_.get(), renderer);
+        return get_ref(renderer, renderer_.get());
     }
     HRESULT STDMETHODCALLTYPE putref_Renderer(IFeatureRenderer* renderer) override {
         renderer_ = renderer;
@@ -111,7 +111,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE
     get_AnnotationProperties(IAnnotateLayerPropertiesCollection** properties) override {
-        return give(labels_.get(), properties);
+        return get_ref(properties, labels_.get());
     }
     HRESULT STDMETHODCALLTYPE
     putref_AnnotationProperties(IAnnotateLayerPropertiesCollection* properties) override {
@@ -139,15 +139,6 @@ protected:
     }
 
 private:
-    template <class T> static HRESULT give(T* held, T** out) {
-        if (!out)
-            return E_POINTER;
-        *out = held;
-        if (held)
-            held->AddRef();
-        return S_OK;
-    }
-
     TComInterface<IFeatureClass> class_;
     std::u16string display_field_;
     TComInterface<IFeatureRenderer> renderer_;

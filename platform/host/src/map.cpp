@@ -150,7 +150,7 @@ public:
 
     // The extent is the full extent until one is set.
     HRESULT STDMETHODCALLTYPE get_Extent(IEnvelope** extent) override {
-        return extent_ ? give(copy_envelope(extent_), extent) : get_FullExtent(extent);
+        return extent_ ? give_envelope(copy_envelope(extent_), extent) : get_FullExtent(extent);
     }
     // An empty extent shows nothing: the view returns to the full extent.
     HRESULT STDMETHODCALLTYPE put_Extent(IEnvelope* extent) override {
@@ -163,7 +163,7 @@ public:
     // The box of every feature layer's data, in the map's spatial reference,
     // until one is set.
     HRESULT STDMETHODCALLTYPE get_FullExtent(IEnvelope** extent) override {
-        return give(full_extent_ ? copy_envelope(full_extent_) : data_extent(), extent);
+        return give_envelope(full_extent_ ? copy_envelope(full_extent_) : data_extent(), extent);
     }
     HRESULT STDMETHODCALLTYPE put_FullExtent(IEnvelope* extent) override {
         if (!extent)
@@ -183,13 +183,6 @@ protected:
     }
 
 private:
-    static HRESULT give(TComInterface<IEnvelope> envelope, IEnvelope** out) {
-        if (!out)
-            return E_POINTER;
-        *out = envelope.Detach();
-        return S_OK;
-    }
-
     TComInterface<IEnvelope> data_extent() const {
         layer_list features;
         collect_layers(layers_.items(), &IID_IFeatureLayer, true, features);

@@ -61,13 +61,6 @@ private:
     TComInterface<IEnvelope> box_;
 };
 
-HRESULT give(TComInterface<IEnvelope> envelope, IEnvelope** out) {
-    if (!out)
-        return E_POINTER;
-    *out = envelope.Detach();
-    return S_OK;
-}
-
 } // namespace
 
 page_layout_obj::page_layout_obj(std::function<void(IMap*)> map_shown)
@@ -118,7 +111,7 @@ HRESULT page_layout_obj::Next(IElement** element) {
 }
 
 HRESULT page_layout_obj::get_Extent(IEnvelope** extent) {
-    return extent_ ? give(copy_envelope(extent_), extent) : get_FullExtent(extent);
+    return extent_ ? give_envelope(copy_envelope(extent_), extent) : get_FullExtent(extent);
 }
 
 HRESULT page_layout_obj::put_Extent(IEnvelope* extent) {
@@ -131,8 +124,8 @@ HRESULT page_layout_obj::put_Extent(IEnvelope* extent) {
 // The whole sheet until another full extent is set.
 HRESULT page_layout_obj::get_FullExtent(IEnvelope** extent) {
     if (full_extent_)
-        return give(copy_envelope(full_extent_), extent);
-    return give(make_envelope(0, 0, page_width, page_height), extent);
+        return give_envelope(copy_envelope(full_extent_), extent);
+    return give_envelope(make_envelope(0, 0, page_width, page_height), extent);
 }
 
 HRESULT page_layout_obj::put_FullExtent(IEnvelope* extent) {

@@ -20,15 +20,6 @@ HRESULT give_text(const std::u16string& text, BSTR* out) {
     return S_OK;
 }
 
-HRESULT give_symbol(ISymbol* symbol, ISymbol** out) {
-    if (!out)
-        return E_POINTER;
-    *out = symbol;
-    if (symbol)
-        symbol->AddRef();
-    return S_OK;
-}
-
 class simple_renderer_obj final : public ISimpleRenderer,
                                   public IFeatureRenderer,
                                   public host_object {
@@ -36,7 +27,7 @@ public:
     KO_HOST_IUNKNOWN
 
     HRESULT STDMETHODCALLTYPE get_Symbol(ISymbol** symbol) override {
-        return give_symbol(symbol_, symbol);
+        return get_ref(symbol, symbol_.get());
     }
     HRESULT STDMETHODCALLTYPE putref_Symbol(ISymbol* symbol) override {
         symbol_ = symbol;
@@ -138,7 +129,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_Symbol(BSTR value, ISymbol** symbol) override {
         entry* e = find(value);
-        return e ? give_symbol(e->symbol, symbol) : no_value(value);
+        return e ? get_ref(symbol, e->symbol.get()) : no_value(value);
     }
     HRESULT STDMETHODCALLTYPE get_UseDefaultSymbol(VARIANT_BOOL* use) override {
         if (!use)
@@ -151,7 +142,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_DefaultSymbol(ISymbol** symbol) override {
-        return give_symbol(default_symbol_, symbol);
+        return get_ref(symbol, default_symbol_.get());
     }
     HRESULT STDMETHODCALLTYPE putref_DefaultSymbol(ISymbol* symbol) override {
         default_symbol_ = symbol;

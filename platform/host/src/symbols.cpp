@@ -24,13 +24,6 @@ HRESULT put_copy(TComInterface<IColor>& held, IColor* color) {
     return S_OK;
 }
 
-template <class T> HRESULT get_value(T* out, T value) {
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
 HRESULT put_measure(double& field, double value, const char* what) {
     if (!(value >= 0))
         return fail(E_INVALIDARG, std::string(what) + " is a number of 0 or more");
