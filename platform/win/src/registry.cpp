@@ -103,21 +103,27 @@ LONG read(const std::function<LONG(key& roots)>& fn) {
     return result;
 }
 
+// A pass over the tree that runs fn on the key of the path, or gives
+// ERROR_KEY_DELETED when the key has gone since its handle was opened.
+std::function<LONG(key& roots)> on_key(const path_t& path, std::function<LONG(key& found)> fn) {
+    return [&path, fn = std::move(fn)](key& roots) -> LONG {
+        key* found = ko_win::registry::find(roots, path);
+        return found ? fn(*found) : ERROR_KEY_DELETED;
+    };
+}
+
 LONG enum_name(HKEY k, DWORD index, std::string& name) {
     path_t path;
     if (!path_of(k, path))
         return ERROR_INVALID_HANDLE;
-    return read([&](key& roots) -> LONG {
-        key* found = ko_win::registry::find(roots, path);
-        if (!found)
-            return ERROR_KEY_DELETED;
-        if (index >= found->subkeys.size())
+    return read(on_key(path, [&](key& found) -> LONG {
+        if (index >= found.subkeys.size())
             return ERROR_NO_MORE_ITEMS;
-        auto it = found->subkeys.begin();
+        auto it = found.subkeys.begin();
         std::advance(it, index);
         name = ko_win::utf8_to_ansi(it->second->name);
         return ERROR_SUCCESS;
-    });
+    }));
 }
 
 LONG copy_name(const std::string& name, LPSTR buffer, DWORD room) {
@@ -209,13 +215,10 @@ LONG WINAPI RegSetValueExA(HKEY k, LPCSTR name, DWORD, DWORD type, const BYTE* d
     } else {
         v.data.assign(reinterpret_cast<const char*>(data), size);
     }
-    return write([&](key& roots) -> LONG {
-        key* found = ko_win::registry::find(roots, path);
-        if (!found)
-            return ERROR_KEY_DELETED;
-        found->values[ko_win::registry::fold(v.name)] = v;
+    return write(on_key(path, [&](key& found) -> LONG {
+        found.values[ko_win::registry::fold(v.name)] = v;
         return ERROR_SUCCESS;
-    });
+    }));
 }
 
 LONG WINAPI RegQueryValueExA(HKEY k, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
@@ -224,17 +227,14 @@ LONG WINAPI RegQueryValueExA(HKEY k, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE 
     if (!path_of(k, path))
         return ERROR_INVALID_HANDLE;
     std::string folded = ko_win::registry::fold(value_name(name));
-    return read([&](key& roots) -> LONG {
-        key* found = ko_win::registry::find(roots, path);
-        if (!found)
-            return ERROR_KEY_DELETED;
-        auto it = found->values.find(folded);
-        if (it == found->values.end())
+    return read(on_key(path, [&](key& found) -> LONG {
+        auto it = found.values.find(folded);
+        if (it == found.values.end())
             return ERROR_FILE_NOT_FOUND;
         if (type)
             *type = it->second.type;
         return deliver(external_bytes(it->second), data, size);
-    });
+    }));
 }
 
 LONG WINAPI RegSetValueA(HKEY k, LPCSTR sub_key, DWORD type, LPCSTR data, DWORD) {
@@ -298,13 +298,10 @@ LONG WINAPI RegEnumValueA(HKEY k, DWORD index, LPSTR name, LPDWORD name_size, LP
         return ERROR_INVALID_HANDLE;
     if (!name_size)
         return ERROR_INVALID_PARAMETER;
-    return read([&](key& roots) -> LONG {
-        key* found = ko_win::registry::find(roots, path);
-        if (!found)
-            return ERROR_KEY_DELETED;
-        if (index >= found->values.size())
+    return read(on_key(path, [&](key& found) -> LONG {
+        if (index >= found.values.size())
             return ERROR_NO_MORE_ITEMS;
-        auto it = found->values.begin();
+        auto it = found.values.begin();
         std::advance(it, index);
         std::string n = ko_win::utf8_to_ansi(it->second.name);
         LONG r = copy_name(n, name, *name_size);
@@ -314,7 +311,7 @@ LONG WINAPI RegEnumValueA(HKEY k, DWORD index, LPSTR name, LPDWORD name_size, LP
         if (type)
             *type = it->second.type;
         return deliver(external_bytes(it->second), data, size);
-    });
+    }));
 }
 
 LONG WINAPI RegDeleteKeyA(HKEY k, LPCSTR sub_key) {
@@ -361,12 +358,9 @@ LONG WINAPI RegDeleteValueA(HKEY k, LPCSTR name) {
     if (!path_of(k, path))
         return ERROR_INVALID_HANDLE;
     std::string folded = ko_win::registry::fold(value_name(name));
-    return write([&](key& roots) -> LONG {
-        key* found = ko_win::registry::find(roots, path);
-        if (!found)
-            return ERROR_KEY_DELETED;
-        return found->values.erase(folded) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-    });
+    return write(on_key(path, [&](key& found) -> LONG {
+        return found.values.erase(folded) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    }));
 }
 
 } // extern "C"
