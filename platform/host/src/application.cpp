@@ -47,18 +47,11 @@ public:
         return document_->QueryInterface(IID_IDocument, reinterpret_cast<void**>(document));
     }
     HRESULT STDMETHODCALLTYPE get_Caption(BSTR* caption) override {
-        if (!caption)
-            return E_POINTER;
-        *caption = make_bstr(std::string("Host"));
-        return S_OK;
+        return get_text(caption, std::string("Host"));
     }
     // IMxApplication
     HRESULT STDMETHODCALLTYPE get_Display(IAppDisplay** display) override {
-        if (!display)
-            return E_POINTER;
-        *display = display_;
-        (*display)->AddRef();
-        return S_OK;
+        return get_ref(display, display_);
     }
 
 protected:

@@ -19,10 +19,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_NullColor(VARIANT_BOOL* null_color) override {
-        if (!null_color)
-            return E_POINTER;
-        *null_color = null_ ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return get_bool(null_color, null_);
     }
     HRESULT STDMETHODCALLTYPE put_NullColor(VARIANT_BOOL null_color) override {
         null_ = null_color != VARIANT_FALSE;

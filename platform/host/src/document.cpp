@@ -21,14 +21,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Item(LONG index, IMap** map) override {
-        if (!map)
-            return E_POINTER;
-        *map = nullptr;
-        if (index < 0 || static_cast<size_t>(index) >= maps_.size())
-            return fail(E_INVALIDARG, "map index out of range");
-        *map = maps_[static_cast<size_t>(index)];
-        (*map)->AddRef();
-        return S_OK;
+        return get_item(maps_, index, map, "map index out of range");
     }
 
 protected:
@@ -74,36 +67,19 @@ void* document_obj::find_interface(REFIID riid) {
 }
 
 HRESULT document_obj::get_Title(BSTR* title) {
-    if (!title)
-        return E_POINTER;
-    *title = make_bstr(title_);
-    return S_OK;
+    return get_text(title, title_);
 }
 
 HRESULT document_obj::get_FocusMap(IMap** map) {
-    if (!map)
-        return E_POINTER;
-    *map = focus_;
-    if (*map)
-        (*map)->AddRef();
-    return S_OK;
+    return get_ref(map, focus_);
 }
 
 HRESULT document_obj::get_PageLayout(IPageLayout** layout) {
-    if (!layout)
-        return E_POINTER;
-    *layout = layout_;
-    (*layout)->AddRef();
-    return S_OK;
+    return get_ref(layout, layout_);
 }
 
 HRESULT document_obj::get_ActiveView(IActiveView** view) {
-    if (!view)
-        return E_POINTER;
-    *view = active_;
-    if (*view)
-        (*view)->AddRef();
-    return S_OK;
+    return get_ref(view, active_);
 }
 
 // The page layout, or one of the document's maps. A map as the active view is

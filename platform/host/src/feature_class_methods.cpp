@@ -41,10 +41,7 @@ HRESULT feature_class_obj::AddField(IField* field) {
 }
 
 HRESULT feature_class_obj::get_HasOID(VARIANT_BOOL* has_oid) {
-    if (!has_oid)
-        return E_POINTER;
-    *has_oid = oid_index_ >= 0 ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return get_bool(has_oid, oid_index_ >= 0);
 }
 
 HRESULT feature_class_obj::get_OIDFieldName(BSTR* name) {
@@ -105,10 +102,7 @@ HRESULT feature_class_obj::FeatureCount(IQueryFilter* filter, LONG* count) {
 }
 
 HRESULT feature_class_obj::get_Name(BSTR* name) {
-    if (!name)
-        return E_POINTER;
-    *name = make_bstr(std::filesystem::path(base_).filename().string());
-    return S_OK;
+    return get_text(name, std::filesystem::path(base_).filename().string());
 }
 
 HRESULT feature_class_obj::get_Workspace(IWorkspace** workspace) {

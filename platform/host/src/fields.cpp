@@ -74,17 +74,9 @@ public:
     explicit field_obj(const field_definition& d) : d_(d) {}
     KO_HOST_IUNKNOWN
 
-    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(d_.name);
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override { return get_text(name, d_.name); }
     HRESULT STDMETHODCALLTYPE get_AliasName(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(d_.alias.empty() ? d_.name : d_.alias);
-        return S_OK;
+        return get_text(name, d_.alias.empty() ? d_.name : d_.alias);
     }
     HRESULT STDMETHODCALLTYPE get_Type(esriFieldType* type) override {
         return get_value(type, d_.type);
@@ -170,12 +162,7 @@ public:
         return get_value(count, static_cast<LONG>(fields_.size()));
     }
     HRESULT STDMETHODCALLTYPE get_Field(LONG index, IField** field) override {
-        if (!field)
-            return E_POINTER;
-        *field = nullptr;
-        if (index < 0 || static_cast<size_t>(index) >= fields_.size())
-            return fail(E_INVALIDARG, "field index out of range");
-        return get_ref(field, fields_[static_cast<size_t>(index)].get());
+        return get_item(fields_, index, field, "field index out of range");
     }
     HRESULT STDMETHODCALLTYPE FindField(BSTR name, LONG* index) override {
         if (!index)

@@ -69,22 +69,14 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_SpatialReference(ISpatialReference** reference) override {
-        if (!reference)
-            return E_POINTER;
-        *reference = self().reference();
-        if (*reference)
-            (*reference)->AddRef();
-        return S_OK;
+        return get_ref(reference, self().reference());
     }
     HRESULT STDMETHODCALLTYPE putref_SpatialReference(ISpatialReference* reference) override {
         self().set_reference(reference);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_IsEmpty(VARIANT_BOOL* empty) override {
-        if (!empty)
-            return E_POINTER;
-        *empty = self().empty() ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return get_bool(empty, self().empty());
     }
     HRESULT STDMETHODCALLTYPE SetEmpty() override {
         self().clear();

@@ -118,14 +118,37 @@ inline HRESULT get_bool(VARIANT_BOOL* out, bool value) {
     return get_value<VARIANT_BOOL>(out, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
-// An interface handed out with a reference of its own (null stays null).
-template <class I> HRESULT get_ref(I** out, I* value) {
+template <class Text> HRESULT get_text(BSTR* out, const Text& text) {
+    if (!out)
+        return E_POINTER;
+    *out = make_bstr(text);
+    return S_OK;
+}
+
+// Keeps an argument out of template argument deduction.
+template <class T> struct non_deduced { using type = T; };
+
+// An interface handed out with a reference of its own (null stays null);
+// value is anything that converts to the interface.
+template <class I> HRESULT get_ref(I** out, typename non_deduced<I>::type* value) {
     if (!out)
         return E_POINTER;
     *out = value;
     if (value)
         value->AddRef();
     return S_OK;
+}
+
+// The item of a list of interfaces at the index, with a reference;
+// E_INVALIDARG with the message for an index outside the list.
+template <class I, class List>
+HRESULT get_item(const List& items, LONG index, I** out, const char* out_of_range) {
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        return fail(E_INVALIDARG, out_of_range);
+    return get_ref(out, items[static_cast<size_t>(index)]);
 }
 
 } // namespace ko_host

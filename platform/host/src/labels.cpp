@@ -50,21 +50,13 @@ public:
     label_class_obj() { placement_ = hold<IBasicOverposterLayerProperties>(new overposter_obj()); }
     KO_HOST_IUNKNOWN
 
-    HRESULT STDMETHODCALLTYPE get_Class(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(name_);
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Class(BSTR* name) override { return get_text(name, name_); }
     HRESULT STDMETHODCALLTYPE put_Class(BSTR name) override {
         name_ = bstr_text(name);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Expression(BSTR* expression) override {
-        if (!expression)
-            return E_POINTER;
-        *expression = make_bstr(expression_);
-        return S_OK;
+        return get_text(expression, expression_);
     }
     HRESULT STDMETHODCALLTYPE put_Expression(BSTR expression) override {
         expression_ = bstr_text(expression);
@@ -72,11 +64,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE
     get_BasicOverposterLayerProperties(IBasicOverposterLayerProperties** properties) override {
-        if (!properties)
-            return E_POINTER;
-        *properties = placement_;
-        (*properties)->AddRef();
-        return S_OK;
+        return get_ref(properties, placement_);
     }
     HRESULT STDMETHODCALLTYPE
     putref_BasicOverposterLayerProperties(IBasicOverposterLayerProperties* properties) override {
@@ -125,14 +113,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_Properties(LONG index,
                                              IAnnotateLayerProperties** properties) override {
-        if (!properties)
-            return E_POINTER;
-        *properties = nullptr;
-        if (index < 0 || static_cast<size_t>(index) >= classes_.size())
-            return fail(E_INVALIDARG, "label class index out of range");
-        *properties = classes_[static_cast<size_t>(index)];
-        (*properties)->AddRef();
-        return S_OK;
+        return get_item(classes_, index, properties, "label class index out of range");
     }
 
 protected:

@@ -15,21 +15,13 @@ namespace {
 // ILayer over the name and visibility of Self.
 template <class I> class layer_methods : public I {
 public:
-    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(name_);
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override { return get_text(name, name_); }
     HRESULT STDMETHODCALLTYPE put_Name(BSTR name) override {
         name_ = bstr_text(name);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* visible) override {
-        if (!visible)
-            return E_POINTER;
-        *visible = visible_ ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return get_bool(visible, visible_);
     }
     HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL visible) override {
         visible_ = visible != VARIANT_FALSE;
@@ -84,10 +76,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_DisplayField(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(display_field_);
-        return S_OK;
+        return get_text(name, display_field_);
     }
     HRESULT STDMETHODCALLTYPE put_DisplayField(BSTR name) override {
         display_field_ = bstr_text(name);
@@ -121,10 +110,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_DisplayAnnotation(VARIANT_BOOL* display) override {
-        if (!display)
-            return E_POINTER;
-        *display = show_labels_ ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return get_bool(display, show_labels_);
     }
     HRESULT STDMETHODCALLTYPE put_DisplayAnnotation(VARIANT_BOOL display) override {
         show_labels_ = display != VARIANT_FALSE;
@@ -183,10 +169,7 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_Expanded(VARIANT_BOOL* expanded) override {
-        if (!expanded)
-            return E_POINTER;
-        *expanded = expanded_ ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return get_bool(expanded, expanded_);
     }
     HRESULT STDMETHODCALLTYPE put_Expanded(VARIANT_BOOL expanded) override {
         expanded_ = expanded != VARIANT_FALSE;

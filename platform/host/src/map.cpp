@@ -97,12 +97,7 @@ public:
     map_obj() : reference_(make_spatial_reference("")) {}
     KO_HOST_IUNKNOWN
 
-    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(name_);
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override { return get_text(name, name_); }
     HRESULT STDMETHODCALLTYPE put_Name(BSTR name) override {
         name_ = bstr_text(name);
         return S_OK;
@@ -136,12 +131,7 @@ public:
                         reinterpret_cast<void**>(layers));
     }
     HRESULT STDMETHODCALLTYPE get_SpatialReference(ISpatialReference** reference) override {
-        if (!reference)
-            return E_POINTER;
-        *reference = reference_;
-        if (*reference)
-            (*reference)->AddRef();
-        return S_OK;
+        return get_ref(reference, reference_);
     }
     HRESULT STDMETHODCALLTYPE putref_SpatialReference(ISpatialReference* reference) override {
         reference_ = reference;

@@ -14,14 +14,7 @@ HRESULT member_layers::get_count(LONG* count) const {
 }
 
 HRESULT member_layers::get_item(LONG index, ILayer** layer) const {
-    if (!layer)
-        return E_POINTER;
-    *layer = nullptr;
-    if (index < 0 || static_cast<size_t>(index) >= layers_.size())
-        return fail(E_INVALIDARG, "layer index out of range");
-    *layer = layers_[static_cast<size_t>(index)];
-    (*layer)->AddRef();
-    return S_OK;
+    return ko_host::get_item(layers_, index, layer, "layer index out of range");
 }
 
 HRESULT member_layers::check_new(ILayer* layer, const char* held_already) const {

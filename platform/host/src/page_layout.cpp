@@ -15,14 +15,7 @@ class map_frame_obj final : public IMapFrame, public IElement, public host_objec
 public:
     KO_HOST_IUNKNOWN
 
-    HRESULT STDMETHODCALLTYPE get_Map(IMap** map) override {
-        if (!map)
-            return E_POINTER;
-        *map = map_;
-        if (*map)
-            (*map)->AddRef();
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_Map(IMap** map) override { return get_ref(map, map_); }
     HRESULT STDMETHODCALLTYPE putref_Map(IMap* map) override {
         map_ = map;
         return S_OK;

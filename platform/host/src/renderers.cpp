@@ -13,13 +13,6 @@ using namespace Esrigeometry_tlb;
 namespace ko_host {
 namespace {
 
-HRESULT give_text(const std::u16string& text, BSTR* out) {
-    if (!out)
-        return E_POINTER;
-    *out = make_bstr(text);
-    return S_OK;
-}
-
 class simple_renderer_obj final : public ISimpleRenderer,
                                   public IFeatureRenderer,
                                   public host_object {
@@ -33,7 +26,7 @@ public:
         symbol_ = symbol;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE get_Label(BSTR* label) override { return give_text(label_, label); }
+    HRESULT STDMETHODCALLTYPE get_Label(BSTR* label) override { return get_text(label, label_); }
     HRESULT STDMETHODCALLTYPE put_Label(BSTR label) override {
         label_ = bstr_text(label);
         return S_OK;
@@ -41,10 +34,7 @@ public:
     // Draws any class once it has a symbol.
     HRESULT STDMETHODCALLTYPE CanRender(IFeatureClass* feature_class, IDisplay*,
                                         VARIANT_BOOL* can_render) override {
-        if (!can_render)
-            return E_POINTER;
-        *can_render = feature_class && symbol_ ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return get_bool(can_render, feature_class && symbol_);
     }
 
 protected:
@@ -84,7 +74,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Field(LONG index, BSTR* name) override {
         if (index < 0 || index >= field_count_)
             return fail(E_INVALIDARG, "field index out of range");
-        return give_text(fields_[index], name);
+        return get_text(name, fields_[index]);
     }
     HRESULT STDMETHODCALLTYPE put_Field(LONG index, BSTR name) override {
         if (index < 0 || index >= field_count_)
@@ -110,15 +100,15 @@ public:
     HRESULT STDMETHODCALLTYPE get_Value(LONG index, BSTR* value) override {
         if (index < 0 || static_cast<size_t>(index) >= values_.size())
             return fail(E_INVALIDARG, "value index out of range");
-        return give_text(values_[static_cast<size_t>(index)].value, value);
+        return get_text(value, values_[static_cast<size_t>(index)].value);
     }
     HRESULT STDMETHODCALLTYPE get_Heading(BSTR value, BSTR* heading) override {
         entry* e = find(value);
-        return e ? give_text(e->heading, heading) : no_value(value);
+        return e ? get_text(heading, e->heading) : no_value(value);
     }
     HRESULT STDMETHODCALLTYPE get_Label(BSTR value, BSTR* label) override {
         entry* e = find(value);
-        return e ? give_text(e->label, label) : no_value(value);
+        return e ? get_text(label, e->label) : no_value(value);
     }
     HRESULT STDMETHODCALLTYPE put_Label(BSTR value, BSTR label) override {
         entry* e = find(value);
@@ -132,10 +122,7 @@ public:
         return e ? get_ref(symbol, e->symbol.get()) : no_value(value);
     }
     HRESULT STDMETHODCALLTYPE get_UseDefaultSymbol(VARIANT_BOOL* use) override {
-        if (!use)
-            return E_POINTER;
-        *use = use_default_ ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        return get_bool(use, use_default_);
     }
     HRESULT STDMETHODCALLTYPE put_UseDefaultSymbol(VARIANT_BOOL use) override {
         use_default_ = use != VARIANT_FALSE;
@@ -149,14 +136,14 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_DefaultLabel(BSTR* label) override {
-        return give_text(default_label_, label);
+        return get_text(label, default_label_);
     }
     HRESULT STDMETHODCALLTYPE put_DefaultLabel(BSTR label) override {
         default_label_ = bstr_text(label);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_FieldDelimiter(BSTR* delimiter) override {
-        return give_text(delimiter_, delimiter);
+        return get_text(delimiter, delimiter_);
     }
     HRESULT STDMETHODCALLTYPE put_FieldDelimiter(BSTR delimiter) override {
         delimiter_ = bstr_text(delimiter);

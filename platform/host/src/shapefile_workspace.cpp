@@ -29,17 +29,9 @@ public:
     explicit workspace_obj(std::string folder) : folder_(std::move(folder)) {}
     KO_HOST_IUNKNOWN
 
-    HRESULT STDMETHODCALLTYPE get_PathName(BSTR* path) override {
-        if (!path)
-            return E_POINTER;
-        *path = make_bstr(folder_);
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_PathName(BSTR* path) override { return get_text(path, folder_); }
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(std::filesystem::path(folder_).filename().string());
-        return S_OK;
+        return get_text(name, std::filesystem::path(folder_).filename().string());
     }
     HRESULT STDMETHODCALLTYPE get_Workspace(IWorkspace** workspace) override {
         return query(IID_IWorkspace, reinterpret_cast<void**>(workspace));

@@ -39,10 +39,7 @@ public:
     KO_HOST_IUNKNOWN
 
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
-        if (!name)
-            return E_POINTER;
-        *name = make_bstr(known() ? name_ : std::string("Unknown"));
-        return S_OK;
+        return get_text(name, known() ? name_ : std::string("Unknown"));
     }
 
     bool known() const { return crs_ != nullptr; }
