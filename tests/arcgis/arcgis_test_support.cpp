@@ -22,19 +22,6 @@ void fill_object(Tko_op2d& object, std::initializer_list<coords> parts) {
         fill_path(*object.add_part(), xy);
 }
 
-std::vector<coords> object_parts(const Tko_op2d& object) {
-    std::vector<coords> result;
-    for (unsigned i = 0; i < object.count(); ++i) {
-        coords xy;
-        for (unsigned j = 0; j < object.part(i)->count(); ++j) {
-            xy.push_back(object.part(i)->point(j).x);
-            xy.push_back(object.part(i)->point(j).y);
-        }
-        result.push_back(xy);
-    }
-    return result;
-}
-
 TComInterface<IFeatureClass> host_class(const std::string& folder, const std::string& name,
                                         esriGeometryType type,
                                         std::initializer_list<attribute> attributes,

@@ -20,6 +20,7 @@
 #include "support/files.h"
 #include "support/host_objects.h"
 #include "support/message_boxes.h"
+#include "support/object_parts.h"
 
 namespace arcgis_test {
 
@@ -30,13 +31,13 @@ using ko_test::host_parts;
 using ko_test::host_points;
 using ko_test::make;
 using ko_test::message_boxes;
+using ko_test::object_parts;
 using ko_test::run;
 using ko_test::temp_folder;
 using ko_test::utf8;
 
 void fill_path(Tko_pp2d& path, const coords& xy);
 void fill_object(Tko_op2d& object, std::initializer_list<coords> parts);
-std::vector<coords> object_parts(const Tko_op2d& object);
 
 // A shapefile class made through the host's workspace: fields OBJECTID (or
 // the given object-id name), SHAPE and text or integer attributes.

@@ -44,6 +44,20 @@ void add_fields(DBFHandle dbf, const std::vector<field>& fields) {
 
 } // namespace
 
+const std::vector<field> name_field = {{"NAME", 'C'}};
+const std::vector<field> value_field = {{"ABS", 'N'}};
+
+feature line(const coords& xy, const std::string& value) {
+    return feature{{xy}, {value}};
+}
+
+std::vector<feature> vertical_isolines(const std::vector<std::pair<double, std::string>>& at) {
+    std::vector<feature> result;
+    for (const auto& a : at)
+        result.push_back(line({a.first, -5, a.first, 5}, a.second));
+    return result;
+}
+
 void write_shapefile(const std::string& base, int shape_type, const std::vector<field>& fields,
                      const std::vector<feature>& features) {
     SHPHandle shp = SHPCreate(base.c_str(), shape_type);

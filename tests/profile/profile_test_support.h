@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,12 +17,14 @@
 #include "support/files.h"
 #include "support/host_objects.h"
 #include "support/message_boxes.h"
+#include "support/object_parts.h"
 
 namespace profile_test {
 
 using ko_test::coords;
 using ko_test::make;
 using ko_test::message_boxes;
+using ko_test::object_parts;
 using ko_test::read_file;
 using ko_test::temp_folder;
 
@@ -37,6 +40,14 @@ struct feature {
     std::vector<coords> parts;
     std::vector<std::string> values;
 };
+
+// The fields and features of small hand-made layers: a NAME text field, an
+// ABS number field, a line with one value, and vertical isolines crossing the
+// x axis (from y -5 to 5) at the given x with their values.
+extern const std::vector<field> name_field;
+extern const std::vector<field> value_field;
+feature line(const coords& xy, const std::string& value);
+std::vector<feature> vertical_isolines(const std::vector<std::pair<double, std::string>>& at);
 
 // Writes base.shp, .shx and .dbf with shapelib; shape_type is SHPT_ARC or
 // SHPT_POLYGON.

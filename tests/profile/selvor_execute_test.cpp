@@ -19,34 +19,6 @@ using namespace Esricarto_tlb;
 
 namespace {
 
-const std::vector<field> name_field = {{"NAME", 'C'}};
-const std::vector<field> value_field = {{"ABS", 'N'}};
-
-feature line(const coords& xy, const std::string& value) {
-    return feature{{xy}, {value}};
-}
-
-// Vertical isolines crossing the x axis at the given x with their values.
-std::vector<feature> vertical_isolines(const std::vector<std::pair<double, std::string>>& at) {
-    std::vector<feature> result;
-    for (const auto& a : at)
-        result.push_back(line({a.first, -5, a.first, 5}, a.second));
-    return result;
-}
-
-std::vector<coords> object_coords(const Tko_op2d& object) {
-    std::vector<coords> result;
-    for (unsigned i = 0; i < object.count(); ++i) {
-        coords xy;
-        for (unsigned j = 0; j < object.part(i)->count(); ++j) {
-            xy.push_back(object.part(i)->point(j).x);
-            xy.push_back(object.part(i)->point(j).y);
-        }
-        result.push_back(xy);
-    }
-    return result;
-}
-
 double func_at(Tko_segment_func* func, double x) {
     double value = -1e300;
     bool defined = false;
@@ -74,8 +46,8 @@ TEST(SelvorSection, CornerSectionGivesTheReliefCurveAndSeaLine) {
     set_basics(params, s, "sect", 0, "relief", "ABS", 1.0, 1.0, relief_file);
     Tko_selvor_execute execute;
     ASSERT_EQ(0, execute.run(&params));
-    expect_parts({{5, 7, 15, 8}}, object_coords(*execute.relief_curve()));
-    expect_parts({{0, 0, 20, 0}}, object_coords(*execute.sea_line()));
+    expect_parts({{5, 7, 15, 8}}, object_parts(*execute.relief_curve()));
+    expect_parts({{0, 0, 20, 0}}, object_parts(*execute.sea_line()));
 
     const shapefile_content relief = read_shapefile(s.out("ramr/ramrl.shp"));
     EXPECT_EQ(SHPT_ARC, relief.shape_type);
@@ -105,7 +77,7 @@ TEST(SelvorSection, PartsOfTheSectionAreJoinedIntoOnePath) {
     EXPECT_EQ(25.0, path->length());
     EXPECT_EQ(10.0, path->point(1).x);
     EXPECT_EQ(5.0, path->point(2).y);
-    expect_parts({{12, 3}}, object_coords(*execute.relief_curve()));
+    expect_parts({{12, 3}}, object_parts(*execute.relief_curve()));
 }
 
 // A feature whose shape is a host line (a segment of two points), as no
@@ -170,7 +142,7 @@ TEST(SelvorSection, LineGeometryIsReadAsAPathOfTwoPoints) {
     ASSERT_EQ(0, execute.run(&params));
     ASSERT_EQ(2u, execute.section_path()->count());
     EXPECT_EQ(10.0, execute.section_path()->point(1).x);
-    expect_parts({{5, 7}}, object_coords(*execute.relief_curve()));
+    expect_parts({{5, 7}}, object_parts(*execute.relief_curve()));
 }
 
 TEST(SelvorSection, AnIsolineCrossingTwiceAndAMissingFieldOrLayer) {
@@ -183,7 +155,7 @@ TEST(SelvorSection, AnIsolineCrossingTwiceAndAMissingFieldOrLayer) {
         set_basics(params, s, "sect", 0, "relief", "ABS", 1.0, 1.0, s.out("a.shp"));
         Tko_selvor_execute execute;
         ASSERT_EQ(0, execute.run(&params));
-        expect_parts({{15, 4, 25, 4}}, object_coords(*execute.relief_curve()));
+        expect_parts({{15, 4, 25, 4}}, object_parts(*execute.relief_curve()));
     }
     {
         // A field the layer does not have reads nothing: no curve, a sea line.
@@ -192,7 +164,7 @@ TEST(SelvorSection, AnIsolineCrossingTwiceAndAMissingFieldOrLayer) {
         Tko_selvor_execute execute;
         ASSERT_EQ(0, execute.run(&params));
         EXPECT_EQ(0u, execute.relief_curve()->count());
-        expect_parts({{0, 0, 100, 0}}, object_coords(*execute.sea_line()));
+        expect_parts({{0, 0, 100, 0}}, object_parts(*execute.sea_line()));
         EXPECT_EQ(2u, read_shapefile(s.out("b.shp")).shapes.size());
     }
 }

@@ -16,12 +16,6 @@ using namespace Esriarcmapui_tlb;
 
 namespace {
 
-const std::vector<field> name_field = {{"NAME", 'C'}};
-
-feature line(const coords& xy, const std::string& value) {
-    return feature{{xy}, {value}};
-}
-
 std::vector<std::string> files_in(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))

@@ -17,20 +17,7 @@ using namespace Esriarcmapui_tlb;
 
 namespace {
 
-const std::vector<field> name_field = {{"NAME", 'C'}};
-const std::vector<field> value_field = {{"ABS", 'N'}};
 const std::vector<field> z_field = {{"Z", 'N'}};
-
-feature line(const coords& xy, const std::string& value) {
-    return feature{{xy}, {value}};
-}
-
-std::vector<feature> vertical_isolines(const std::vector<std::pair<double, std::string>>& at) {
-    std::vector<feature> result;
-    for (const auto& a : at)
-        result.push_back(line({a.first, -5, a.first, 5}, a.second));
-    return result;
-}
 
 // The section (0, 0)-(100, 0), the relief 50 at 20 and 20 at 80, a fault at
 // 50, a zone over 30 to 60, gravity 980, 985, 990 at 20, 40, 90 and one
