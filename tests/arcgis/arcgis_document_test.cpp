@@ -60,14 +60,6 @@ std::vector<frame> page_frames(IMxDocument* document) {
     return result;
 }
 
-LONG map_count(IMxDocument* document) {
-    TComInterface<IMaps> maps;
-    document->get_Maps(&maps);
-    LONG count = 0;
-    maps->get_Count(&count);
-    return count;
-}
-
 } // namespace
 
 TEST(ArcgisDocument, EachNewMapHasItsOwnFrameOnThePage) {

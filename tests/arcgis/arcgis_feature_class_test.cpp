@@ -15,22 +15,6 @@ using namespace arcgis_test;
 
 namespace {
 
-VARIANT text_value(const std::string& utf8_text) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(ko_win::utf8_to_utf16(utf8_text).c_str());
-    return v;
-}
-
-VARIANT integer_value(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
 void put(IFeature* feature, IFeatureClass* owner, const char* field, VARIANT value) {
     LONG index = -1;
     owner->FindField(bstr(field), &index);
@@ -64,8 +48,8 @@ TComInterface<IFeature> source_feature(IFeatureClass* source, const coords& xy,
     source->CreateFeature(&f);
     Tko_op2d shape;
     fill_object(shape, {xy});
-    put(f, source, "NAME", text_value(name));
-    put(f, source, "CODE", integer_value(code));
+    put(f, source, "NAME", text_variant(name));
+    put(f, source, "CODE", long_variant(code));
     return f;
 }
 
@@ -181,8 +165,8 @@ TEST(ArcgisFeatureClass, ValuesGoToTheSameNamedEditableFields) {
     add_field(target, "name", esriFieldTypeString);
     add_field(target, "CODE", esriFieldTypeInteger);
     auto from = source_feature(source, {0, 0, 1, 1}, u8"Гранит", 7);
-    put(from, source, "OBJECTID", integer_value(99));
-    put(from, source, "EXTRA", integer_value(5));
+    put(from, source, "OBJECTID", long_variant(99));
+    put(from, source, "EXTRA", long_variant(5));
     Tko_op2d shape;
     fill_object(shape, {{0, 0, 1, 1}});
     TComInterface<IFeature> to = create_polyline_feature(target, shape);

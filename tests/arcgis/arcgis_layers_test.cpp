@@ -13,12 +13,6 @@ using namespace arcgis_test;
 
 namespace {
 
-std::string layer_name(ILayer* layer) {
-    BSTR name = nullptr;
-    layer->get_Name(&name);
-    return utf8(name);
-}
-
 TComInterface<IFeatureClass> layer_class(IFeatureLayer* layer) {
     TComInterface<IFeatureClass> c;
     layer->get_FeatureClass(&c);

@@ -29,11 +29,15 @@ using ko_test::bstr;
 using ko_test::coords;
 using ko_test::host_parts;
 using ko_test::host_points;
+using ko_test::layer_name;
+using ko_test::long_variant;
 using ko_test::make;
+using ko_test::map_count;
 using ko_test::message_boxes;
 using ko_test::object_parts;
 using ko_test::run;
 using ko_test::temp_folder;
+using ko_test::text_variant;
 using ko_test::utf8;
 
 void fill_path(Tko_pp2d& path, const coords& xy);

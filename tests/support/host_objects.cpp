@@ -20,6 +20,36 @@ std::string utf8(BSTR text) {
     return t;
 }
 
+VARIANT long_variant(LONG value) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+VARIANT text_variant(const std::string& utf8) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BSTR;
+    v.bstrVal = SysAllocString(ko_win::utf8_to_utf16(utf8).c_str());
+    return v;
+}
+
+LONG map_count(Esriarcmapui_tlb::IMxDocument* document) {
+    TComInterface<Esricarto_tlb::IMaps> maps;
+    document->get_Maps(&maps);
+    LONG count = 0;
+    maps->get_Count(&count);
+    return count;
+}
+
+std::string layer_name(Esricarto_tlb::ILayer* layer) {
+    BSTR name = nullptr;
+    layer->get_Name(&name);
+    return utf8(name);
+}
+
 TComInterface<IFeatureWorkspace> open_workspace(const std::string& folder) {
     auto factory =
         make<IWorkspaceFactory>(Esridatasourcesfile_tlb::CLSID_ShapefileWorkspaceFactory);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <utilcls.h>
 
+#include "esri_com/esriarcmapui_tlb.h"
+#include "esri_com/esricarto_tlb.h"
 #include "esri_com/esrigeodatabase_tlb.h"
 #include "esri_com/esrigeometry_tlb.h"
 
@@ -37,6 +39,15 @@ private:
 
 // A host string handed back: its text in UTF-8, freed.
 std::string utf8(BSTR text);
+
+// Variants for one call (the caller clears them): a 32-bit integer, and a
+// host string from UTF-8.
+VARIANT long_variant(LONG value);
+VARIANT text_variant(const std::string& utf8);
+
+// The number of maps of a document, and a layer's name in UTF-8.
+LONG map_count(Esriarcmapui_tlb::IMxDocument* document);
+std::string layer_name(Esricarto_tlb::ILayer* layer);
 
 // The shapefile workspace of a folder.
 TComInterface<Esrigeodatabase_tlb::IFeatureWorkspace> open_workspace(const std::string& folder);

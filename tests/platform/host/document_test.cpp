@@ -23,10 +23,7 @@ const char* const sample_tree =
 
 TComInterface<IUID> uid(const std::string& braced) {
     auto id = make<IUID>(CLSID_UID);
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(ko_win::utf8_to_utf16(braced).c_str());
+    VARIANT v = text_variant(braced);
     EXPECT_EQ(S_OK, id->put_Value(v));
     VariantClear(&v);
     return id;

@@ -25,14 +25,6 @@ TComInterface<IMap> focus_map(IApplication* app) {
     return map;
 }
 
-int map_count(IMxDocument* document) {
-    TComInterface<IMaps> maps;
-    document->get_Maps(&maps);
-    LONG count = 0;
-    maps->get_Count(&count);
-    return count;
-}
-
 TComInterface<IMap> map_at(IMxDocument* document, int index) {
     TComInterface<IMaps> maps;
     document->get_Maps(&maps);
@@ -51,12 +43,6 @@ TComInterface<ILayer> layer_at(IMap* map, int index) {
     TComInterface<ILayer> layer;
     map->get_Layer(index, &layer);
     return layer;
-}
-
-std::string layer_name(ILayer* layer) {
-    BSTR name = nullptr;
-    layer->get_Name(&name);
-    return utf8(name);
 }
 
 namespace {

@@ -15,11 +15,9 @@ std::string sample_document();
 
 TComInterface<Esriarcmapui_tlb::IMxDocument> mx_document(Esriframework_tlb::IApplication* app);
 TComInterface<Esricarto_tlb::IMap> focus_map(Esriframework_tlb::IApplication* app);
-int map_count(Esriarcmapui_tlb::IMxDocument* document);
 TComInterface<Esricarto_tlb::IMap> map_at(Esriarcmapui_tlb::IMxDocument* document, int index);
 std::string map_name(Esricarto_tlb::IMap* map);
 TComInterface<Esricarto_tlb::ILayer> layer_at(Esricarto_tlb::IMap* map, int index);
-std::string layer_name(Esricarto_tlb::ILayer* layer);
 
 // The map's layers by name: "a, b+[c, d]" for a layer a and a group b that
 // holds c and d.

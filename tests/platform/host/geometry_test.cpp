@@ -7,14 +7,6 @@ using namespace host_test;
 
 namespace {
 
-VARIANT position(LONG index) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = index;
-    return v;
-}
-
 VARIANT missing() {
     VARIANT v;
     VariantInit(&v);
@@ -44,13 +36,13 @@ TEST(HostGeometry, PointsGoWhereTheOptionalPositionsSay) {
     VARIANT none = missing();
     ASSERT_EQ(S_OK, path->AddPoint(point(1, 0), &none, &none));
     ASSERT_EQ(S_OK, path->AddPoint(point(2, 0), nullptr, nullptr));
-    VARIANT first = position(0);
+    VARIANT first = long_variant(0);
     ASSERT_EQ(S_OK, path->AddPoint(point(3, 0), &first, &none));
     ASSERT_EQ(S_OK, path->AddPoint(point(4, 0), &none, &first));
     EXPECT_EQ((std::vector<double>{3, 4, 1, 2}), xs(path));
 
     EXPECT_EQ(E_INVALIDARG, path->AddPoint(point(5, 0), &first, &first));
-    VARIANT beyond = position(4);
+    VARIANT beyond = long_variant(4);
     EXPECT_EQ(E_INVALIDARG, path->AddPoint(point(5, 0), &beyond, &none));
     EXPECT_EQ(E_INVALIDARG, path->AddPoint(make<IPoint>(CLSID_Point), nullptr, nullptr));
 
@@ -75,7 +67,7 @@ TEST(HostGeometry, MultiPartShapesKeepTheirPartObjectsInOrder) {
     auto a = make<IPath>(CLSID_Path);
     auto b = make<IPath>(CLSID_Path);
     ASSERT_EQ(S_OK, polyline->AddGeometry(a, nullptr, nullptr));
-    VARIANT first = position(0);
+    VARIANT first = long_variant(0);
     ASSERT_EQ(S_OK, polyline->AddGeometry(b, &first, nullptr));
     TComInterface<IGeometry> got;
     polyline->get_Geometry(1, &got);

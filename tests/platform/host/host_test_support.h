@@ -27,12 +27,16 @@ namespace host_test {
 using ko_test::attribute;
 using ko_test::bstr;
 using ko_test::host_parts;
+using ko_test::layer_name;
+using ko_test::long_variant;
 using ko_test::make;
 using ko_test::make_fields;
+using ko_test::map_count;
 using ko_test::open_workspace;
 using ko_test::read_file;
 using ko_test::run;
 using ko_test::temp_folder;
+using ko_test::text_variant;
 using ko_test::utf8;
 
 TComInterface<Esrigeometry_tlb::IPoint> point(double x, double y);

@@ -32,14 +32,6 @@ LONG find(IClass* c, const char* name) {
     return index;
 }
 
-VARIANT number(LONG value) {
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
 TComInterface<IFeature> store_line(IFeatureClass* c, double x) {
     TComInterface<IFeature> f;
     c->CreateFeature(&f);
@@ -74,7 +66,7 @@ TEST(HostShapefile, ASearchGivesEveryFeatureOnceInRecordOrder) {
             TComInterface<IFeature> f;
             c->CreateFeature(&f);
             f->putref_Shape(shape(esriGeometryPolyline, {{double(i), 0, double(i), 1}}));
-            f->put_Value(n, number(i * 10));
+            f->put_Value(n, long_variant(i * 10));
             ASSERT_EQ(S_OK, f->Store());
             LONG oid = -1;
             f->get_OID(&oid);
@@ -138,7 +130,7 @@ TEST(HostShapefile, ValuesOfEveryKindRoundTripAndReadBackElsewhere) {
         v.bstrVal = SysAllocString(u"123456");
         EXPECT_EQ(S_OK, f->put_Value(2, v));
         VariantClear(&v);
-        f->put_Value(3, number(-7));
+        f->put_Value(3, long_variant(-7));
         v.vt = VT_R8;
         v.dblVal = 3.25;
         f->put_Value(4, v);
@@ -282,8 +274,8 @@ TEST(HostShapefile, ObjectIdsComeWithStoringAndTheirFieldsAreNotEditable) {
     EXPECT_EQ(-1, oid);
     c->FeatureCount(nullptr, &count);
     EXPECT_EQ(0, count);
-    EXPECT_FAILED(f->put_Value(0, number(5)));
-    EXPECT_FAILED(f->put_Value(1, number(5)));
+    EXPECT_FAILED(f->put_Value(0, long_variant(5)));
+    EXPECT_FAILED(f->put_Value(1, long_variant(5)));
     EXPECT_EQ(E_INVALIDARG, f->putref_Shape(make<IGeometry>(CLSID_Polygon)));
     f->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
     ASSERT_EQ(S_OK, f->Store());
