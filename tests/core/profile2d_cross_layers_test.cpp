@@ -1,32 +1,15 @@
 #include "core/profile2d_cross.h"
 
+#include "point_lists.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-void set_path(Tko_pp2d& p, std::vector<Tko_point2d> pts) {
-    p.clear();
-    for (const Tko_point2d& q : pts) {
-        p.add_point(q);
-    }
-}
-
-void add_part(Tko_op2d& o, std::vector<Tko_point2d> pts) {
-    set_path(*o.add_part(), pts);
-}
-
 void add_rect(Tko_op2d& o, double x1, double y1, double x2, double y2) {
     add_part(o, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
-}
-
-void expect_part(const Tko_pp2d& p, std::vector<Tko_point2d> pts) {
-    ASSERT_EQ(p.count(), pts.size());
-    for (unsigned i = 0; i < pts.size(); ++i) {
-        EXPECT_DOUBLE_EQ(p.point(i).x, pts[i].x) << "point " << i;
-        EXPECT_DOUBLE_EQ(p.point(i).y, pts[i].y) << "point " << i;
-    }
 }
 
 std::vector<double> keys(Tko_segment_func& f) {

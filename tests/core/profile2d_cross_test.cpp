@@ -1,5 +1,7 @@
 #include "core/profile2d_cross.h"
 
+#include "point_lists.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -7,25 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void set_path(Tko_pp2d& p, std::vector<Tko_point2d> pts) {
-    p.clear();
-    for (const Tko_point2d& q : pts) {
-        p.add_point(q);
-    }
-}
-
-void add_part(Tko_op2d& o, std::vector<Tko_point2d> pts) {
-    set_path(*o.add_part(), pts);
-}
-
-void expect_part(const Tko_pp2d& p, std::vector<Tko_point2d> pts) {
-    ASSERT_EQ(p.count(), pts.size());
-    for (unsigned i = 0; i < pts.size(); ++i) {
-        EXPECT_DOUBLE_EQ(p.point(i).x, pts[i].x) << "point " << i;
-        EXPECT_DOUBLE_EQ(p.point(i).y, pts[i].y) << "point " << i;
-    }
-}
 
 std::vector<double> distances(const Tko_profile2d_cross& e) {
     std::vector<double> r;
