@@ -1,5 +1,6 @@
-// Host objects for tests: made by class identifier, host strings, shapefile
-// workspaces and fields, and host shapes read back as coordinate lists.
+// Host objects for tests: made by class identifier, host strings and
+// variants, documents' maps and layers' names, shapefile workspaces and
+// fields, and host shapes read back as coordinate lists.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ namespace ko_test {
 
 using coords = std::vector<double>; // x0, y0, x1, y1, ...
 
+// A new host object through COM; a failed creation fails the test.
 template <class T> TComInterface<T> make(REFCLSID clsid) {
     TComInterface<T> object;
     EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_ALL, TComInterface<T>::iid(),
