@@ -4,6 +4,9 @@
 #ifndef KO_CONTROLS_ARCGIS_VCL_H
 #define KO_CONTROLS_ARCGIS_VCL_H
 
+#include "controls/arcgis_fields_combo_box.h"
+#include "controls/arcgis_layer_field_panel.h"
+#include "controls/arcgis_layers_check_list_box.h"
 #include "controls/arcgis_layers_combo_box.h"
 #include "controls/arcgis_messages.h"
 #include "controls/arcgis_shp_fn_panel.h"

@@ -57,14 +57,15 @@ VARIANT double_variant(double value) {
 host_scene::host_scene() {}
 
 void host_scene::add_class(const std::string& name, esriGeometryType type,
-                           const std::vector<test_feature>& features) {
+                           const std::vector<test_feature>& features, bool attributes) {
     TComInterface<IFeatureClass> result;
+    TComInterface<IFields> fields =
+        attributes ? ko_test::make_fields(
+                         type, {{"NAME", esriFieldTypeString, 20}, {"VALUE", esriFieldTypeDouble}})
+                   : ko_test::make_fields(type, {});
     ko_test::open_workspace(f_folder.path())
-        ->CreateFeatureClass(ko_test::bstr(name),
-                             ko_test::make_fields(type, {{"NAME", esriFieldTypeString, 20},
-                                                         {"VALUE", esriFieldTypeDouble}}),
-                             nullptr, nullptr, esriFTSimple, ko_test::bstr("SHAPE"),
-                             ko_test::bstr(""), &result);
+        ->CreateFeatureClass(ko_test::bstr(name), fields, nullptr, nullptr, esriFTSimple,
+                             ko_test::bstr("SHAPE"), ko_test::bstr(""), &result);
     ASSERT_TRUE(result.IsBound()) << name;
     LONG name_index = -1, value_index = -1;
     result->FindField(ko_test::bstr("NAME"), &name_index);
@@ -75,6 +76,8 @@ void host_scene::add_class(const std::string& name, esriGeometryType type,
         if (!f.parts.empty()) {
             ASSERT_EQ(S_OK, row->putref_Shape(host_shape(type, f.parts)));
         }
+        if (!attributes)
+            continue;
         VARIANT text = ko_test::text_variant(f.name);
         row->put_Value(name_index, text);
         VariantClear(&text);
@@ -154,6 +157,28 @@ on_form::on_form() : form(new TForm(nullptr)) {
 
 on_form::~on_form() {
     delete form;
+}
+
+Tko_arcgis_geometry_types geometry_types(std::initializer_list<int> codes) {
+    Tko_arcgis_geometry_types set;
+    for (int c : codes)
+        set << static_cast<esriGeometryType>(c);
+    return set;
+}
+
+layer_map::layer_map() {
+    scene.add_class("sectl", esriGeometryPolyline, {{{{0, 0, 10, 0}}, "a", 1}});
+    scene.add_class("areas", esriGeometryPolygon, {{{{0, 0, 1, 0, 1, 1, 0, 0}}, "p", 2}});
+    scene.add_class("wells", esriGeometryPoint, {{{{5, 5}}, "w", 3}});
+    scene.add_class("rivers", esriGeometryPolyline, {{{{0, 1, 10, 1}}, "r", 4}});
+    scene.add_class("bare", esriGeometryPolyline, {{{{0, 2, 10, 2}}, "", 0}}, false);
+    nlohmann::json nodata = feature_layer("nodata", "");
+    nodata["shapefile"] = nullptr;
+    scene.open({feature_layer("sectl", "sectl.shp"),
+                group_layer("G1", {feature_layer("areas", "areas.shp"),
+                                   group_layer("G2", {feature_layer("wells", "wells.shp"),
+                                                      feature_layer("rivers", "rivers.shp")})}),
+                nodata, feature_layer("areas", "areas.shp"), feature_layer("bare", "bare.shp")});
 }
 
 recorded_sleeps::recorded_sleeps() {

@@ -14,6 +14,7 @@
 
 #include "esri_com/esriarcmapui_tlb.h"
 #include "esri_com/esricarto_tlb.h"
+#include "controls/arcgis_layer_listing.h"
 #include "esri_com/esriframework_tlb.h"
 #include "ko_host_standin.h"
 #include "ko_vcl_standin.h"
@@ -43,9 +44,10 @@ struct test_feature {
 class host_scene {
 public:
     host_scene();
-    // Writes <name>.shp of the geometry type (point, polyline or polygon).
+    // Writes <name>.shp of the geometry type (point, polyline or polygon);
+    // without attributes the class has only OBJECTID and SHAPE.
     void add_class(const std::string& name, Esrigeometry_tlb::esriGeometryType type,
-                   const std::vector<test_feature>& features);
+                   const std::vector<test_feature>& features, bool attributes = true);
     // Opens a document whose one map holds these layers (the description's
     // "layers" list; shapefile paths relative to the folder).
     void open(const nlohmann::json& layers);
@@ -97,6 +99,21 @@ struct event_counter {
             sender = s;
         });
     }
+};
+
+// A set of geometry types from their codes.
+Tko_arcgis_geometry_types geometry_types(std::initializer_list<int> codes);
+
+// A map of polyline, polygon and point layers on a shown form: "sectl",
+// group "G1" with "areas" (polygons) and group "G2" with "wells" (points)
+// and "rivers" (polylines), "nodata" (a feature layer without a class), a
+// second layer "areas" and "bare" (polylines whose only attribute is the
+// field "Id" that a shapefile without attributes gets).
+class layer_map : public on_form {
+protected:
+    layer_map();
+    host_scene scene;
+    event_counter changes;
 };
 
 // Records the waits of Sleep instead of waiting.

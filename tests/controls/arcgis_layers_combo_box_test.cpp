@@ -11,37 +11,17 @@ namespace {
 
 using names = std::vector<std::string>;
 
-// A map of polyline, polygon and point layers, two of them in nested groups,
-// a feature layer without data and a second layer named "areas".
-class LayerMap : public on_form {
+class LayerMap : public layer_map {
 protected:
-    LayerMap() {
-        scene.add_class("sectl", esriGeometryPolyline, {{{{0, 0, 10, 0}}, "a", 1}});
-        scene.add_class("areas", esriGeometryPolygon, {{{{0, 0, 1, 0, 1, 1, 0, 0}}, "p", 2}});
-        scene.add_class("wells", esriGeometryPoint, {{{{5, 5}}, "w", 3}});
-        scene.add_class("rivers", esriGeometryPolyline, {{{{0, 1, 10, 1}}, "r", 4}});
-        nlohmann::json nodata = feature_layer("nodata", "");
-        nodata["shapefile"] = nullptr;
-        scene.open({feature_layer("sectl", "sectl.shp"),
-                    group_layer("G1", {feature_layer("areas", "areas.shp"),
-                                       group_layer("G2", {feature_layer("wells", "wells.shp"),
-                                                          feature_layer("rivers", "rivers.shp")})}),
-                    nodata, feature_layer("areas", "areas.shp")});
-    }
     Tko_arcgis_layers_combo_box* picker() {
         auto* p = place(new Tko_arcgis_layers_combo_box(form));
         p->f_on_change = changes.handler();
         return p;
     }
-    host_scene scene;
-    event_counter changes;
 };
 
 Tko_arcgis_geometry_types types(std::initializer_list<int> codes) {
-    Tko_arcgis_geometry_types set;
-    for (int c : codes)
-        set << static_cast<esriGeometryType>(c);
-    return set;
+    return geometry_types(codes);
 }
 
 } // namespace
@@ -56,22 +36,22 @@ TEST_F(LayerMap, ListsTheLayersTheFilterAndTheGeometrySetAdmitInTheHostsOrder) {
         {"every layer, groups before their layers",
          GUID_NULL,
          types({}),
-         {"sectl", "G1", "areas", "G2", "wells", "rivers", "nodata", "areas"}},
+         {"sectl", "G1", "areas", "G2", "wells", "rivers", "nodata", "areas", "bare"}},
         {"a geometry set without the feature-layer filter does nothing",
          GUID_NULL,
          types({4}),
-         {"sectl", "G1", "areas", "G2", "wells", "rivers", "nodata", "areas"}},
+         {"sectl", "G1", "areas", "G2", "wells", "rivers", "nodata", "areas", "bare"}},
         {"feature layers",
          IID_IFeatureLayer,
          types({}),
-         {"sectl", "areas", "wells", "rivers", "nodata", "areas"}},
+         {"sectl", "areas", "wells", "rivers", "nodata", "areas", "bare"}},
         {"polygons", IID_IFeatureLayer, types({4}), {"areas", "areas"}},
-        {"lines", IID_IFeatureLayer, types({3, 13}), {"sectl", "rivers"}},
+        {"lines", IID_IFeatureLayer, types({3, 13}), {"sectl", "rivers", "bare"}},
         {"points and polygons", IID_IFeatureLayer, types({1, 4}), {"areas", "wells", "areas"}},
         {"a type outside the set's range",
          IID_IFeatureLayer,
          types({23}),
-         {"sectl", "areas", "wells", "rivers", "nodata", "areas"}},
+         {"sectl", "areas", "wells", "rivers", "nodata", "areas", "bare"}},
         {"group layers", IID_IGroupLayer, types({4}), {"G1", "G2"}},
     };
     for (const listing_case& c : cases) {
