@@ -41,6 +41,7 @@ String object_label(IFeature* feature, LONG display_index, LONG oid) {
             label = VarToStr(Variant(value));
             has_text = true;
         } catch (const Exception&) {
+            // No text form: the identifier below.
         }
     }
     VariantClear(&value);
