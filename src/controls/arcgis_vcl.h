@@ -6,9 +6,12 @@
 
 #include "controls/arcgis_fields_combo_box.h"
 #include "controls/arcgis_layer_field_panel.h"
+#include "controls/arcgis_layer_object_panel.h"
 #include "controls/arcgis_layers_check_list_box.h"
 #include "controls/arcgis_layers_combo_box.h"
 #include "controls/arcgis_messages.h"
+#include "controls/arcgis_object_flash_panel.h"
+#include "controls/arcgis_objects_combo_box.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/arcgis_vectors.h"
 

@@ -1,5 +1,7 @@
 #include "arcgis_controls_support.h"
 
+#include <cmath>
+
 #include "arcgis/arcgis_geometry.h"
 #include "core/pp2d.h"
 #include "support/host_environment.h"
@@ -81,7 +83,10 @@ void host_scene::add_class(const std::string& name, esriGeometryType type,
         VARIANT text = ko_test::text_variant(f.name);
         row->put_Value(name_index, text);
         VariantClear(&text);
-        row->put_Value(value_index, double_variant(f.value));
+        VARIANT number = double_variant(f.value);
+        if (std::isnan(f.value))
+            number.vt = VT_NULL;
+        row->put_Value(value_index, number);
         ASSERT_EQ(S_OK, row->Store());
     }
     result = nullptr;
@@ -167,7 +172,8 @@ Tko_arcgis_geometry_types geometry_types(std::initializer_list<int> codes) {
 }
 
 layer_map::layer_map() {
-    scene.add_class("sectl", esriGeometryPolyline, {{{{0, 0, 10, 0}}, "a", 1}});
+    scene.add_class("sectl", esriGeometryPolyline,
+                    {{{{0, 0, 10, 0}}, "a", 1}, {{{0, 3, 10, 3}}, "b", 5}});
     scene.add_class("areas", esriGeometryPolygon, {{{{0, 0, 1, 0, 1, 1, 0, 0}}, "p", 2}});
     scene.add_class("wells", esriGeometryPoint, {{{{5, 5}}, "w", 3}});
     scene.add_class("rivers", esriGeometryPolyline, {{{{0, 1, 10, 1}}, "r", 4}});

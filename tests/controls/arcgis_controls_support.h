@@ -30,7 +30,7 @@ using ko_test::make;
 using ko_test::message_boxes;
 
 // One feature of a hand-made layer: its parts (none: no shape), its NAME and
-// its VALUE.
+// its VALUE (NaN writes a null value).
 struct test_feature {
     std::vector<coords> parts;
     std::string name;
@@ -104,9 +104,10 @@ struct event_counter {
 // A set of geometry types from their codes.
 Tko_arcgis_geometry_types geometry_types(std::initializer_list<int> codes);
 
-// A map of polyline, polygon and point layers on a shown form: "sectl",
+// A map of polyline, polygon and point layers on a shown form: "sectl" (two
+// lines "a" and "b"),
 // group "G1" with "areas" (polygons) and group "G2" with "wells" (points)
-// and "rivers" (polylines), "nodata" (a feature layer without a class), a
+// and "rivers" (polylines), one feature each, "nodata" (a feature layer without a class), a
 // second layer "areas" and "bare" (polylines whose only attribute is the
 // field "Id" that a shapefile without attributes gets).
 class layer_map : public on_form {
