@@ -30,6 +30,20 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new form_module);
 
 } // namespace
 
+void run_dialog(Esriframework_tlb::IApplication* app,
+                const std::function<void(Tko_selvor_form& form)>& user,
+                const std::function<void(TCustomForm* form)>& other) {
+    ko_vcl::scoped_modal_handler handler([&](TCustomForm* form) {
+        if (auto* dialog = dynamic_cast<Tko_selvor_form*>(form)) {
+            user(*dialog);
+            if (!dialog->ko_closed())
+                ko_vcl::click(dialog->f_close_button);
+        } else if (other)
+            other(form);
+    });
+    show_profile_dialog(app);
+}
+
 sample_copy::sample_copy() {
     std::filesystem::copy(KO_SAMPLE_DIR, f_root.path("/sample"),
                           std::filesystem::copy_options::recursive);
@@ -44,6 +58,14 @@ std::string sample_copy::geols1() const {
     return folder;
 }
 
+bool show_tab_of(TControl* control) {
+    for (TControl* c = control; c; c = c->GetParent())
+        if (auto* sheet = dynamic_cast<TTabSheet*>(c))
+            return sheet->GetPageControl()->GetActivePage() == sheet ||
+                   ko_vcl::choose_tab(sheet->GetPageControl(), sheet);
+    return true;
+}
+
 int row_of(Tko_arcmap_prfcross_panel* panel, const std::string& layer_name) {
     TCheckListBox* list = panel->f_layers_list->f_check_list_box;
     for (int i = 0; i < list->Items->Count; ++i)
@@ -54,20 +76,22 @@ int row_of(Tko_arcmap_prfcross_panel* panel, const std::string& layer_name) {
 
 bool check_row(Tko_arcmap_prfcross_panel* panel, const std::string& layer_name) {
     const int row = row_of(panel, layer_name);
-    return row >= 0 && ko_vcl::toggle_check(panel->f_layers_list->f_check_list_box, row);
+    return row >= 0 && show_tab_of(panel) &&
+           ko_vcl::toggle_check(panel->f_layers_list->f_check_list_box, row);
 }
 
 bool select_row(Tko_arcmap_prfcross_panel* panel, const std::string& layer_name) {
     const int row = row_of(panel, layer_name);
-    return row >= 0 && ko_vcl::select_row(panel->f_layers_list->f_check_list_box, row);
+    return row >= 0 && show_tab_of(panel) &&
+           ko_vcl::select_row(panel->f_layers_list->f_check_list_box, row);
 }
 
 bool pick_layer(Tko_arcgis_layer_field_panel* panel, const std::string& item) {
-    return ko_vcl::pick(panel->f_layers_combo_box->f_combo_box, item);
+    return show_tab_of(panel) && ko_vcl::pick(panel->f_layers_combo_box->f_combo_box, item);
 }
 
 bool pick_field(Tko_arcgis_layer_field_panel* panel, const std::string& item) {
-    return ko_vcl::pick(panel->f_fields_combo_box->f_combo_box, item);
+    return show_tab_of(panel) && ko_vcl::pick(panel->f_fields_combo_box->f_combo_box, item);
 }
 
 bool pick_file(TButton* browse_button, const std::string& name) {
@@ -75,7 +99,7 @@ bool pick_file(TButton* browse_button, const std::string& name) {
         dialog->FileName = name;
         return true;
     });
-    return ko_vcl::click(browse_button);
+    return show_tab_of(browse_button) && ko_vcl::click(browse_button);
 }
 
 std::vector<std::string> texts(const message_boxes& boxes) {
