@@ -15,6 +15,7 @@
 #include "controls/arcgis_layer_object_panel.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/vcl_path.h"
+#include "controls/vcl_scale_panel.h"
 #include "dialog_test_support.h"
 #include "ko_host_standin.h"
 #include "profile/prfcross_panel.h"
@@ -44,6 +45,10 @@ TEST(SelvorFormDefaults, StartUpOnTheSample) {
     const std::string folder = sample.geols1();
     run_dialog(sample.application(), [&](Tko_selvor_form& form) {
         EXPECT_EQ(form.f_page_control->ActivePage.get(), form.f_sect_tab_sheet);
+        EXPECT_EQ(String(form.f_relief_scale_panel->f_x_scale_panel->f_code_combo_box->Text),
+                  "1 : 200 000");
+        EXPECT_EQ(String(form.f_relief_scale_panel->f_y_scale_panel->f_code_combo_box->Text),
+                  "1 : 50 000");
         EXPECT_EQ(chosen_layer(form.f_sect_panel->selected_layer()), "Линии разрезов");
         ASSERT_GT(form.f_sect_panel->object_count(), 0);
         EXPECT_EQ(oid(form.f_sect_panel->selected_object()), oid(form.f_sect_panel->object_at(0)));
