@@ -227,6 +227,15 @@ std::vector<std::string> files_under(const std::string& folder) {
     return result;
 }
 
+// A file's bytes; a dBASE table's date of last update (bytes 1 to 3) is
+// left out, so that two builds on either side of midnight compare equal.
+std::string content(const std::string& path) {
+    std::string bytes = read_file(path);
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".dbf" && bytes.size() > 4)
+        bytes.replace(1, 3, 3, '\0');
+    return bytes;
+}
+
 } // namespace
 
 TEST(SelvorFormApply, ApplyBuildsWhatTheBuildCommandBuilds) {
@@ -272,8 +281,8 @@ TEST(SelvorFormApply, ApplyBuildsWhatTheBuildCommandBuilds) {
     // axis file.
     EXPECT_EQ(built.size(), 9u * 5 + 6 * 4);
     for (const std::string& file : built)
-        EXPECT_EQ(read_file(dialog_copy.path("geols1/" + file)),
-                  read_file(command_copy.path("geols1/" + file)))
+        EXPECT_EQ(content(dialog_copy.path("geols1/" + file)),
+                  content(command_copy.path("geols1/" + file)))
             << file;
     // The relief as an independent reader sees it.
     EXPECT_NE(ogrinfo(dialog_copy.path("geols1/ramr/ramrl.shp")).find("Feature Count: 2"),
