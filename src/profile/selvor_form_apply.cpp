@@ -43,6 +43,10 @@ struct Tko_selvor_form::output_names {
     String text;
 };
 
+// The name is refused when its shapefile's .shp, .shx or .dbf exists, or when
+// an earlier output of this validation has it. Names compare as CompareText
+// does: ASCII letters folded, every other byte as it is (Cyrillic letters,
+// "\" against "/"). An empty name is not refused here; the build decides.
 int Tko_selvor_form::check_output_name(const String& name) {
     for (const char* extension : {".shp", ".shx", ".dbf"}) {
         const String existing = ChangeFileExt(name, extension);
