@@ -26,10 +26,13 @@ Tko_arcgis_geometry_types polygon_types() {
     return types;
 }
 
+// Puts a new control on its tab; margins are turned on where asked, and
+// otherwise left as the control's own constructor set them.
 template <class C> C* place(C* control, TWinControl* parent, TAlign align, bool margins) {
     control->Parent = parent;
     control->Align = align;
-    control->AlignWithMargins = margins;
+    if (margins)
+        control->AlignWithMargins = true;
     return control;
 }
 

@@ -106,6 +106,12 @@ TEST(SelvorFormLayout, ControlsOnTheTabs) {
     EXPECT_EQ(String(form.f_relief_scale_panel->f_y_scale_panel->f_code_combo_box->Text),
               "1 : 50 000");
     EXPECT_EQ(form.f_relief_scale_panel->f_x_scale_panel->f_caption_panel->Width, 170);
+    // Margins where the dialog asks for them, and where the control has
+    // them of its own.
+    for (TControl* c : {(TControl*)form.f_sect_panel, (TControl*)form.f_relief_panel,
+                        (TControl*)form.f_pgn_panel, (TControl*)form.f_magn_panel,
+                        (TControl*)form.f_relief_file_panel, (TControl*)form.f_sect_path_panel})
+        EXPECT_TRUE(c->AlignWithMargins) << c->GetName();
     EXPECT_FALSE(form.f_grav_file_panel->Visible);
     EXPECT_FALSE(form.f_magn_file_panel->Visible);
     EXPECT_TRUE(form.f_relief_file_panel->Visible);
