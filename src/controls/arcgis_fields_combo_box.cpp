@@ -1,5 +1,7 @@
 #include "controls/arcgis_fields_combo_box.h"
 
+#include "controls/arcgis_picker_parts.h"
+
 #include "arcgis/arcgis_text.h"
 
 using namespace Esrigeodatabase_tlb;
@@ -34,16 +36,9 @@ Tko_arcgis_fields_combo_box::~Tko_arcgis_fields_combo_box() {
 }
 
 void Tko_arcgis_fields_combo_box::create_controls() {
-    f_caption_panel = new TPanel(this);
-    f_caption_panel->Parent = this;
-    f_caption_panel->Align = alLeft;
-    f_caption_panel->BevelOuter = bvNone;
-    f_caption_panel->Alignment = taLeftJustify;
-    f_combo_box = new TComboBox(this);
-    f_combo_box->Parent = this;
-    f_combo_box->Align = alClient;
-    f_combo_box->Style = csDropDownList;
-    f_combo_box->OnChange = TNotifyEvent(this, &Tko_arcgis_fields_combo_box::on_combo_box_change);
+    f_caption_panel = new_caption_part(this, this);
+    f_combo_box = new_pick_list(
+        this, this, TNotifyEvent(this, &Tko_arcgis_fields_combo_box::on_combo_box_change));
 }
 
 void Tko_arcgis_fields_combo_box::set_caption(const String& text) {

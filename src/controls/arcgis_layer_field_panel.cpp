@@ -1,5 +1,7 @@
 #include "controls/arcgis_layer_field_panel.h"
 
+#include "controls/arcgis_picker_parts.h"
+
 using namespace Esricarto_tlb;
 using namespace Esrigeodatabase_tlb;
 
@@ -11,16 +13,13 @@ Tko_arcgis_layer_field_panel::Tko_arcgis_layer_field_panel(TComponent* AOwner) :
 Tko_arcgis_layer_field_panel::~Tko_arcgis_layer_field_panel() {}
 
 void Tko_arcgis_layer_field_panel::create_controls() {
-    f_group_box = new TGroupBox(this);
-    f_group_box->Parent = this;
-    f_group_box->Align = alClient;
+    f_group_box = new_frame(this);
     f_layers_combo_box = new Tko_arcgis_layers_combo_box(this);
     f_layers_combo_box->Parent = f_group_box;
-    f_layers_combo_box->Align = alTop;
+    stack_below(f_layers_combo_box, nullptr);
     f_fields_combo_box = new Tko_arcgis_fields_combo_box(this);
     f_fields_combo_box->Parent = f_group_box;
-    f_fields_combo_box->Top = f_layers_combo_box->Top + f_layers_combo_box->Height;
-    f_fields_combo_box->Align = alTop;
+    stack_below(f_fields_combo_box, f_layers_combo_box);
     f_layers_combo_box->f_on_change =
         TNotifyEvent(this, &Tko_arcgis_layer_field_panel::on_child_change);
     f_fields_combo_box->f_on_change =

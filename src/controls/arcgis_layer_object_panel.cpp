@@ -1,5 +1,7 @@
 #include "controls/arcgis_layer_object_panel.h"
 
+#include "controls/arcgis_picker_parts.h"
+
 using namespace Esricarto_tlb;
 using namespace Esridisplay_tlb;
 using namespace Esrigeodatabase_tlb;
@@ -11,22 +13,17 @@ Tko_arcgis_layer_object_panel::Tko_arcgis_layer_object_panel(TComponent* AOwner)
 
 Tko_arcgis_layer_object_panel::~Tko_arcgis_layer_object_panel() {}
 
-// The three parts stack from the top in the order they are made.
 void Tko_arcgis_layer_object_panel::create_controls() {
-    f_group_box = new TGroupBox(this);
-    f_group_box->Parent = this;
-    f_group_box->Align = alClient;
+    f_group_box = new_frame(this);
     f_layers_combo_box = new Tko_arcgis_layers_combo_box(this);
     f_layers_combo_box->Parent = f_group_box;
-    f_layers_combo_box->Align = alTop;
+    stack_below(f_layers_combo_box, nullptr);
     f_objects_combo_box = new Tko_arcgis_objects_combo_box(this);
     f_objects_combo_box->Parent = f_group_box;
-    f_objects_combo_box->Top = f_layers_combo_box->Top + f_layers_combo_box->Height;
-    f_objects_combo_box->Align = alTop;
+    stack_below(f_objects_combo_box, f_layers_combo_box);
     f_flash_panel = new Tko_arcgis_object_flash_panel(this);
     f_flash_panel->Parent = f_group_box;
-    f_flash_panel->Top = f_objects_combo_box->Top + f_objects_combo_box->Height;
-    f_flash_panel->Align = alTop;
+    stack_below(f_flash_panel, f_objects_combo_box);
     f_layers_combo_box->f_on_change =
         TNotifyEvent(this, &Tko_arcgis_layer_object_panel::on_child_change);
     f_objects_combo_box->f_on_change =

@@ -1,5 +1,7 @@
 #include "controls/arcgis_objects_combo_box.h"
 
+#include "controls/arcgis_picker_parts.h"
+
 #include "arcgis/arcgis_text.h"
 
 using namespace Esricarto_tlb;
@@ -68,16 +70,9 @@ void Tko_arcgis_objects_combo_box::create_controls() {
     f_top_panel->BevelOuter = bvNone;
     f_top_panel->Height = 26;
     f_top_panel->Align = alTop;
-    f_caption_panel = new TPanel(this);
-    f_caption_panel->Parent = f_top_panel;
-    f_caption_panel->Align = alLeft;
-    f_caption_panel->BevelOuter = bvNone;
-    f_caption_panel->Alignment = taLeftJustify;
-    f_combo_box = new TComboBox(this);
-    f_combo_box->Parent = f_top_panel;
-    f_combo_box->Align = alClient;
-    f_combo_box->Style = csDropDownList;
-    f_combo_box->OnChange = TNotifyEvent(this, &Tko_arcgis_objects_combo_box::on_combo_box_change);
+    f_caption_panel = new_caption_part(this, f_top_panel);
+    f_combo_box = new_pick_list(
+        this, f_top_panel, TNotifyEvent(this, &Tko_arcgis_objects_combo_box::on_combo_box_change));
 }
 
 void Tko_arcgis_objects_combo_box::set_caption(const String& text) {

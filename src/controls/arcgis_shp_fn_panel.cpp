@@ -1,5 +1,7 @@
 #include "controls/arcgis_shp_fn_panel.h"
 
+#include "controls/arcgis_picker_parts.h"
+
 #include <memory>
 
 Tko_arcgis_shp_fn_panel::Tko_arcgis_shp_fn_panel(TComponent* AOwner) : TPanel(AOwner) {
@@ -12,11 +14,7 @@ Tko_arcgis_shp_fn_panel::Tko_arcgis_shp_fn_panel(TComponent* AOwner) : TPanel(AO
 Tko_arcgis_shp_fn_panel::~Tko_arcgis_shp_fn_panel() {}
 
 void Tko_arcgis_shp_fn_panel::create_controls() {
-    f_caption_panel = new TPanel(this);
-    f_caption_panel->Parent = this;
-    f_caption_panel->BevelOuter = bvNone;
-    f_caption_panel->Align = alLeft;
-    f_caption_panel->Alignment = taLeftJustify;
+    f_caption_panel = new_caption_part(this, this);
     f_client_panel = new TPanel(this);
     f_client_panel->Parent = this;
     f_client_panel->BevelOuter = bvNone;

@@ -140,14 +140,6 @@ nlohmann::json group_layer(const std::string& name, const nlohmann::json& layers
     return {{"type", "group"}, {"name", name}, {"layers", layers}};
 }
 
-std::string layer_name(ILayer* layer) {
-    BSTR name = nullptr;
-    layer->get_Name(&name);
-    std::string text = name ? ko_win::utf16_to_ansi(std::u16string(name, SysStringLen(name))) : "";
-    SysFreeString(name);
-    return text;
-}
-
 std::vector<std::string> items_of(TStrings* items) {
     std::vector<std::string> result;
     for (int i = 0; i < items->GetCount(); ++i)

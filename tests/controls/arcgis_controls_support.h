@@ -26,6 +26,7 @@
 namespace controls_test {
 
 using ko_test::coords;
+using ko_test::layer_name; // UTF-8: the tests name their layers in ASCII
 using ko_test::make;
 using ko_test::message_boxes;
 
@@ -71,8 +72,6 @@ private:
 nlohmann::json feature_layer(const std::string& name, const std::string& shapefile);
 nlohmann::json group_layer(const std::string& name, const nlohmann::json& layers);
 
-// A layer's name in the ANSI code page, as the controls list it.
-std::string layer_name(Esricarto_tlb::ILayer* layer);
 // The items of a list control.
 std::vector<std::string> items_of(TStrings* items);
 
