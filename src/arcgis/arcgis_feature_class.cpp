@@ -83,8 +83,8 @@ TComInterface<IFeatureClass> create_shape_feature_class(const char* path, int ge
                                                         unsigned char has_m, unsigned char has_z) {
     std::string file_name = ExtractFileName(path ? path : "");
     std::string folder = ExtractFilePath(path ? path : "");
-    std::u16string wide_name = to_wide_text(file_name.c_str());
-    std::u16string wide_folder = to_wide_text(folder.c_str());
+    const Tko_wide_string wide_name = to_wide_text(file_name.c_str());
+    const Tko_wide_string wide_folder = to_wide_text(folder.c_str());
 
     TComInterface<IFeatureClass> result;
     TComInterface<IWorkspace> workspace = open_folder(wide_folder.c_str());
