@@ -3,12 +3,15 @@
 // curves of (distance along the section line, value).
 #include "profile/selvor_execute.h"
 
+#include <cmath>
 #include <memory>
 
+#include <sysutils.hpp>
 #include <variants.hpp>
 
 #include "arcgis/arcgis_geometry.h"
 #include "arcgis/arcgis_text.h"
+#include "core/finite2d.h"
 #include "core/pp2d.h"
 #include "core/profile2d_cross.h"
 #include "profile/selvor_params.h"
@@ -37,6 +40,15 @@ TComInterface<IGeometry> projected_shape(IFeature* feature, ISpatialReference* r
     return shape;
 }
 
+// A number that is no finite number is read like one that is no number at
+// all: it ends the build.
+double finite_value(const Variant& value) {
+    const double number = VarToDouble(value);
+    if (!std::isfinite(number))
+        throw EConvertError("Значение изолинии не является конечным числом.");
+    return number;
+}
+
 } // namespace
 
 void Tko_selvor_execute::read_polyline(IGeometry* shape) {
@@ -48,7 +60,8 @@ void Tko_selvor_execute::read_polyline(IGeometry* shape) {
 // Reads a feature's shape into the work object: lines take a polyline (one
 // part per path) or a line (one part of its points), polygons a polygon (one
 // part per ring); any other type reads as nothing. False for a feature
-// without shape, which the caller passes over whole.
+// without shape, which the caller passes over whole. A coordinate that is no
+// finite number cannot be read and ends the build.
 bool Tko_selvor_execute::read_shape(IFeature* feature, shape_kind kind) {
     TComInterface<IGeometry> shape = projected_shape(feature, f_spatial_reference);
     if (!shape)
@@ -68,11 +81,14 @@ bool Tko_selvor_execute::read_shape(IFeature* feature, shape_kind kind) {
         TComInterface<IPointCollection> points(line.get());
         points_to_path(points, *f_feature_shape->add_part());
     }
+    if (!object_is_finite(*f_feature_shape))
+        throw EConvertError("Координаты объекта не являются конечными числами.");
     return true;
 }
 
 // Every part of the section shape, in order, becomes one path: the end of a
-// part is joined to the start of the next by an ordinary section segment.
+// part is joined to the start of the next by an ordinary section segment. A
+// section whose length overflows has no distances to measure along it.
 int Tko_selvor_execute::read_section_line() {
     f_section_path->clear();
     Tko_feature_ptr feature = f_run_params->line()->feature();
@@ -80,7 +96,7 @@ int Tko_selvor_execute::read_section_line() {
         for (unsigned i = 0; i < f_feature_shape->count(); ++i)
             f_section_path->append(*f_feature_shape->part(i), false);
     }
-    if (f_section_path->count() < 2)
+    if (f_section_path->count() < 2 || !std::isfinite(section_length()))
         return 1;
     f_profile_cross->section()->assign(*f_section_path);
     return 0;
@@ -89,8 +105,8 @@ int Tko_selvor_execute::read_section_line() {
 // Crosses the section line with every isoline of the layer's feature class,
 // each carrying its value of the field, and makes the curve a copy of the
 // profile curve. False, and the curve untouched, when the layer, its class,
-// the cursor or the field is missing. A value that is no number raises the
-// class library's conversion error, which ends the build.
+// the cursor or the field is missing. A value that is no finite number
+// raises the class library's conversion error, which ends the build.
 bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& field_name,
                                        Tko_op2d* curve) {
     if (!layer)
@@ -116,7 +132,7 @@ bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& 
         feature->get_Value(index, &value);
         const Variant held(value);
         VariantClear(&value);
-        f_profile_cross->add_crossings(*f_feature_shape, VarToDouble(held));
+        f_profile_cross->add_crossings(*f_feature_shape, finite_value(held));
     }
     f_profile_cross->build_profile_curve(*f_cross_result);
     curve->assign(*f_cross_result);

@@ -2,7 +2,10 @@
 // document, and that no failed write is reported as success.
 #include <shapefil.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,96 @@ TEST_F(SelvorFailures, AxisFileThatCannotBeWrittenStopsTheOutputs) {
     ASSERT_TRUE(map);
     EXPECT_TRUE(map_layers(map, false).empty());
     EXPECT_TRUE(map_active());
+}
+
+// Numbers that are no finite numbers, or whose sums and spans are none, in
+// the section, in the isolines or in their values. Each ends the build with 1
+// like a value that cannot be read, and no file written before holds a
+// non-finite number.
+struct nonfinite_case {
+    const char* name;
+    coords section;
+    std::vector<field> fields; // of the relief and of the gravity layer
+    std::vector<feature> relief;
+    std::vector<feature> grav; // none: no gravity graph
+};
+
+const double nan = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+const std::vector<field> text_value = {{"V", 'C'}};
+
+std::vector<feature> at_20_and_80(const std::string& a, const std::string& b) {
+    return vertical_isolines({{20, a}, {80, b}});
+}
+
+// Every coordinate of every shapefile and every text of every table under
+// the folder is a finite number, or no number at all.
+void expect_only_finite_numbers(const std::string& folder) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string path = entry.path().string();
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".shp") {
+            EXPECT_TRUE(all_finite(read_shapefile(path))) << path;
+        }
+        if (extension != ".dbf")
+            continue;
+        std::string bytes = read_file(path);
+        std::transform(bytes.begin(), bytes.end(), bytes.begin(), ::tolower);
+        EXPECT_EQ(std::string::npos, bytes.find("nan")) << path;
+        EXPECT_EQ(std::string::npos, bytes.find("inf")) << path;
+    }
+}
+
+TEST(SelvorNonFinite, NumbersThatAreNoFiniteNumbersEndTheBuild) {
+    const coords section = {0, 0, 100, 0};
+    const std::vector<nonfinite_case> cases = {
+        {"NanInTheSection", {0, 0, nan, 0, 100, 0}, value_field, at_20_and_80("50", "20"), {}},
+        {"InfinityInTheSection", {0, 0, inf, 0}, value_field, at_20_and_80("50", "20"), {}},
+        {"SectionLengthOverflows",
+         {-1e308, 0, 1e308, 0},
+         value_field,
+         at_20_and_80("50", "20"),
+         {}},
+        // Finite length, but the levels a tenth beyond its end overflow.
+        {"SectionNearTheLargestNumber",
+         {0, 0, 1.7e308, 0},
+         value_field,
+         at_20_and_80("50", "20"),
+         {}},
+        {"IsolineWithANanPoint",
+         section,
+         value_field,
+         {line({20, -5, 20, 5}, "50"), line({80, -5, 80, nan}, "20")},
+         {}},
+        {"ReliefAllNan", section, value_field, at_20_and_80("nan", "nan"), {}},
+        {"ReliefAllInfinite", section, value_field, at_20_and_80("inf", "-inf"), {}},
+        {"ReliefSpanOverflows", section, text_value, at_20_and_80("1e308", "-1e308"), {}},
+        {"GravityNan", section, value_field, at_20_and_80("50", "20"),
+         vertical_isolines({{30, "nan"}})},
+        {"GravitySpanOverflows", section, text_value, at_20_and_80("50", "20"),
+         at_20_and_80("1e308", "-1e308")},
+        {"GravityStretchOverflows", section, text_value, at_20_and_80("50", "20"),
+         at_20_and_80("1e-310", "-1e-310")},
+    };
+    for (const nonfinite_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene s;
+        s.add_layer("sect", SHPT_ARC, name_field, {line(c.section, "a")});
+        s.add_layer("relief", SHPT_ARC, c.fields, c.relief);
+        s.add_layer("faults", SHPT_ARC, name_field, {line({50, -5, 50, 5}, "f1")});
+        if (!c.grav.empty())
+            s.add_layer("gravl", SHPT_ARC, c.fields, c.grav);
+        s.open();
+        Tko_selvor_params params;
+        const std::string field = c.fields[0].name;
+        set_basics(params, s, "sect", 0, "relief", field, 0.0005, 0.002, s.out("ramrl.shp"));
+        add_line_cross(params, s, "faults", s.out("ticks.shp"));
+        if (!c.grav.empty())
+            set_graph(params.grav(), s, "gravl", field, s.out("gravl.shp"));
+        EXPECT_EQ(1, run_profile(&params));
+        std::filesystem::create_directories(s.out(""));
+        expect_only_finite_numbers(s.out(""));
+    }
 }
 
 } // namespace
