@@ -122,7 +122,7 @@ int Tko_selvor_execute::cross_item(Tko_selvor_cross_params* item, bool write, sh
     TComInterface<IFeatureCursor> cursor;
     source->Search(nullptr, VARIANT_FALSE, &cursor);
     TComInterface<IFeature> feature;
-    while (cursor && (cursor->NextFeature(&feature), feature)) {
+    while (cursor && next_feature(cursor, feature)) {
         if (!read_shape(feature, kind))
             continue;
         const bool crossed =

@@ -30,13 +30,20 @@ esriGeometryType geometry_type(IGeometry* shape) {
     return type;
 }
 
+// A host call that fails while a layer is read ends the build: a layer read
+// in part must not give a result reported as built.
+void require_read(HRESULT result) {
+    if (FAILED(result))
+        throw EInOutError("Не читается объект слоя.");
+}
+
 // The feature's own shape, projected in place into the reference when one is
 // given; empty when the feature has none.
 TComInterface<IGeometry> projected_shape(IFeature* feature, ISpatialReference* reference) {
     TComInterface<IGeometry> shape;
-    feature->get_Shape(&shape);
+    require_read(feature->get_Shape(&shape));
     if (shape && reference)
-        shape->Project(reference);
+        require_read(shape->Project(reference));
     return shape;
 }
 
@@ -50,6 +57,12 @@ double finite_value(const Variant& value) {
 }
 
 } // namespace
+
+// The cursor's next feature into the holder; false at the end of the layer.
+bool Tko_selvor_execute::next_feature(IFeatureCursor* cursor, TComInterface<IFeature>& feature) {
+    require_read(cursor->NextFeature(&feature));
+    return feature.IsBound();
+}
 
 void Tko_selvor_execute::read_polyline(IGeometry* shape) {
     TComInterface<IPolyline> polyline(shape);
@@ -124,14 +137,15 @@ bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& 
     if (index < 0)
         return false;
     TComInterface<IFeature> feature;
-    while (cursor->NextFeature(&feature), feature) {
+    while (next_feature(cursor, feature)) {
         if (!read_shape(feature, lines_shape))
             continue;
         VARIANT value;
         VariantInit(&value);
-        feature->get_Value(index, &value);
+        const HRESULT read = feature->get_Value(index, &value);
         const Variant held(value);
         VariantClear(&value);
+        require_read(read);
         f_profile_cross->add_crossings(*f_feature_shape, finite_value(held));
     }
     f_profile_cross->build_profile_curve(*f_cross_result);
