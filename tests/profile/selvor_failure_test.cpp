@@ -226,10 +226,20 @@ private:
     ULONG f_count = 1;
 };
 
-// A shape whose projection fails; its other interfaces are the host shape's.
-class failing_shape : public counted<Esrigeometry_tlb::IGeometry> {
+// Holds the host's own object that it forwards to, and the failure it shows.
+template <class I> class forwarding : public counted<I> {
 public:
-    explicit failing_shape(Esrigeometry_tlb::IGeometry* inner) : f_inner(inner) {}
+    forwarding(I* inner, host_failure failure) : f_inner(inner), f_failure(failure) {}
+
+protected:
+    TComInterface<I> f_inner;
+    const host_failure f_failure;
+};
+
+// A shape whose projection fails; its other interfaces are the host shape's.
+class failing_shape : public forwarding<Esrigeometry_tlb::IGeometry> {
+public:
+    using forwarding::forwarding;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (answer(riid, object, {&IID_IUnknown, &Esrigeometry_tlb::IID_IGeometry}) == S_OK)
             return S_OK;
@@ -256,15 +266,11 @@ public:
     HRESULT STDMETHODCALLTYPE Project(Esrigeometry_tlb::ISpatialReference*) override {
         return E_FAIL;
     }
-
-private:
-    TComInterface<Esrigeometry_tlb::IGeometry> f_inner;
 };
 
-class failing_feature : public counted<Esrigeodatabase_tlb::IFeature> {
+class failing_feature : public forwarding<Esrigeodatabase_tlb::IFeature> {
 public:
-    failing_feature(Esrigeodatabase_tlb::IFeature* inner, host_failure failure)
-        : f_inner(inner), f_failure(failure) {}
+    using forwarding::forwarding;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         using namespace Esrigeodatabase_tlb;
         return answer(riid, object, {&IID_IUnknown, &IID_IRowBuffer, &IID_IRow, &IID_IFeature});
@@ -292,7 +298,7 @@ public:
         }
         const HRESULT result = f_inner->get_Shape(shape);
         if (f_failure == project_fails && *shape) {
-            Esrigeometry_tlb::IGeometry* wrapped = new failing_shape(*shape);
+            Esrigeometry_tlb::IGeometry* wrapped = new failing_shape(*shape, f_failure);
             (*shape)->Release();
             *shape = wrapped;
         }
@@ -301,16 +307,11 @@ public:
     HRESULT STDMETHODCALLTYPE putref_Shape(Esrigeometry_tlb::IGeometry* shape) override {
         return f_inner->putref_Shape(shape);
     }
-
-private:
-    TComInterface<Esrigeodatabase_tlb::IFeature> f_inner;
-    host_failure f_failure;
 };
 
-class failing_cursor : public counted<Esrigeodatabase_tlb::IFeatureCursor> {
+class failing_cursor : public forwarding<Esrigeodatabase_tlb::IFeatureCursor> {
 public:
-    failing_cursor(Esrigeodatabase_tlb::IFeatureCursor* inner, host_failure failure)
-        : f_inner(inner), f_failure(failure) {}
+    using forwarding::forwarding;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         return answer(riid, object, {&IID_IUnknown, &Esrigeodatabase_tlb::IID_IFeatureCursor});
     }
@@ -333,15 +334,12 @@ public:
     }
 
 private:
-    TComInterface<Esrigeodatabase_tlb::IFeatureCursor> f_inner;
-    host_failure f_failure;
     int f_read = 0;
 };
 
-class failing_class : public counted<Esrigeodatabase_tlb::IFeatureClass> {
+class failing_class : public forwarding<Esrigeodatabase_tlb::IFeatureClass> {
 public:
-    failing_class(Esrigeodatabase_tlb::IFeatureClass* inner, host_failure failure)
-        : f_inner(inner), f_failure(failure) {}
+    using forwarding::forwarding;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         using namespace Esrigeodatabase_tlb;
         if (answer(riid, object, {&IID_IUnknown, &IID_IClass, &IID_IFeatureClass}) == S_OK)
@@ -391,10 +389,6 @@ public:
                                            LONG* count) override {
         return f_inner->FeatureCount(filter, count);
     }
-
-private:
-    TComInterface<Esrigeodatabase_tlb::IFeatureClass> f_inner;
-    host_failure f_failure;
 };
 
 // A new layer over the scene's layer whose class fails so.
