@@ -184,4 +184,21 @@ TEST_F(HostApp, OpenReadsOnlyRegularFilesAndNamesTheProblem) {
     EXPECT_NE(std::string::npos, out.find("pipe.json is not a regular file")) << out;
 }
 
+// The demo writes into a fresh folder: one that holds files, even of an
+// earlier demo, stays as it was.
+TEST_F(HostApp, TheDemoNeverEmptiesAFolder) {
+    const std::string mine = root.path("/mine");
+    fs::create_directories(mine);
+    std::ofstream(mine + "/document.json") << "mine";
+    std::ofstream(mine + "/document_profile.json") << "mine too";
+    const std::string out = run("KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
+                                "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+                                mine + "' 2>&1; echo rc=$?");
+    EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
+    EXPECT_EQ("mine", read_file(mine + "/document.json"));
+    EXPECT_EQ("mine too", read_file(mine + "/document_profile.json"));
+    EXPECT_TRUE(fs::exists(mine + "-2/document_profile.json")) << out;
+    EXPECT_TRUE(fs::exists(mine + "-2/geols1/ramr/ramrl.shp")) << out;
+}
+
 } // namespace
