@@ -288,7 +288,7 @@ LONG save(const std::string& path, const registry::key& roots) {
             return ERROR_WRITE_FAULT;
         out << "; registry of the Windows stand-in\n\n";
         for (auto& [folded, root] : roots.subkeys)
-            save_key(out, root->name, *root);
+            save_key(out, escape_key(root->name), *root);
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
