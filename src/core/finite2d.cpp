@@ -8,11 +8,15 @@ bool point_is_finite(const Tko_point2d& point) {
     return std::isfinite(point.x) && std::isfinite(point.y);
 }
 
+// Every shape a build reads passes here, vertex by vertex: the test runs
+// through the points without a call or a branch a point.
 bool path_is_finite(const Tko_pp2d& path) {
-    for (unsigned i = 0; i < path.count(); ++i)
-        if (!point_is_finite(path.point(i)))
-            return false;
-    return true;
+    bool finite = true;
+    for (unsigned i = 0; i < path.count(); ++i) {
+        const Tko_point2d p = path.point(i);
+        finite &= std::isfinite(p.x) & std::isfinite(p.y);
+    }
+    return finite;
 }
 
 bool object_is_finite(const Tko_op2d& object) {

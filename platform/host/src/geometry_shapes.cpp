@@ -94,6 +94,14 @@ point_obj* take_point(const vertex& v) {
     return point;
 }
 
+// The refusal of a point that a collection does not have.
+[[gnu::noinline, gnu::cold]] HRESULT no_point(IPoint** point) {
+    if (!point)
+        return E_POINTER;
+    *point = nullptr;
+    return fail(E_INVALIDARG, "point index out of range");
+}
+
 // A point is an IPoint: no interface lookup on the way out.
 HRESULT give_point(const vertex& v, IPoint** out) {
     if (!out)
@@ -122,13 +130,12 @@ public:
         *count = static_cast<LONG>(items().size());
         return S_OK;
     }
+    // Called for every vertex a shape is read by: the refusals are kept out
+    // of its way.
     HRESULT STDMETHODCALLTYPE get_Point(LONG index, IPoint** point) override {
-        if (!point)
-            return E_POINTER;
-        *point = nullptr;
-        if (index < 0 || static_cast<size_t>(index) >= items().size())
-            return fail(E_INVALIDARG, "point index out of range");
-        return give_point(items()[static_cast<size_t>(index)], point);
+        if (point && index >= 0 && static_cast<size_t>(index) < items().size())
+            return give_point(items()[static_cast<size_t>(index)], point);
+        return no_point(point);
     }
     HRESULT STDMETHODCALLTYPE AddPoint(IPoint* point, VARIANT* before, VARIANT* after) override {
         if (self().fixed_size())

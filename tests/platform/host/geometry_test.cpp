@@ -101,6 +101,18 @@ TEST(HostGeometry, AReleasedPointComesBackNewAndAHeldOneNeverChanges) {
     EXPECT_EQ(2, y);
 }
 
+TEST(HostGeometry, APointOutsideTheCollectionIsRefused) {
+    auto path = make<IPointCollection>(CLSID_Path);
+    path->AddPoint(point(1, 2), nullptr, nullptr);
+    TComInterface<IPoint> other = point(0, 0);
+    for (LONG index : {-1, 1, 1000}) {
+        IPoint* out = other.get();
+        EXPECT_EQ(E_INVALIDARG, path->get_Point(index, &out)) << index;
+        EXPECT_EQ(nullptr, out) << index;
+    }
+    EXPECT_EQ(E_POINTER, path->get_Point(0, nullptr));
+}
+
 TEST(HostGeometry, ManyPointsHeldAtOnceAreDistinctObjects) {
     auto path = make<IPointCollection>(CLSID_Path);
     const LONG n = 100;
