@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "ko_host_standin.h"
+
 using namespace Esrisystemui_tlb;
 using namespace Vyt_selvor_tlb;
 
@@ -55,6 +57,15 @@ TEST_F(toolbar_test, OneItemTheCommandStartingAGroup) {
     EXPECT_EQ("vyt_selvor.ko_selvor_command_impl", item.id);
     EXPECT_EQ(VARIANT_TRUE, item.group);
     EXPECT_EQ(1u, item.refs);
+
+    // The host's own item object takes the same.
+    TComInterface<IItemDef> host_item = ko_host::new_item_def();
+    EXPECT_EQ(S_OK, toolbar->GetItemInfo(0, host_item));
+    const ko_host::item_values values = ko_host::item_def_values(host_item);
+    EXPECT_EQ("vyt_selvor.ko_selvor_command_impl", values.id);
+    EXPECT_TRUE(values.group);
+    EXPECT_EQ(E_INVALIDARG, host_item->put_ID(nullptr));
+    EXPECT_EQ("vyt_selvor.ko_selvor_command_impl", ko_host::item_def_values(host_item).id);
 
     BSTR name = nullptr, caption = nullptr;
     ASSERT_EQ(S_OK, toolbar->get_Name(&name));
