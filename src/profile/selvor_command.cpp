@@ -18,8 +18,8 @@ const OLECHAR command_caption[] = u"Построение профиля";
 } // namespace
 
 Tko_selvor_command_implImpl::Tko_selvor_command_implImpl(IUnknown* outer)
-    : Tko_com_object(outer), f_bitmap(nullptr),
-      f_connection_point(this, DIID_Iko_selvor_command_implEvents) {
+    : Tko_com_object(outer), Tko_one_point_container(DIID_Iko_selvor_command_implEvents),
+      f_bitmap(nullptr) {
     std::unique_ptr<TBitmap> bitmap(new TBitmap);
     bitmap->LoadFromResourceID(ko_selvor_module().resource_instance(), command_bitmap_id);
     f_bitmap = bitmap.release();
@@ -115,14 +115,4 @@ HRESULT STDMETHODCALLTYPE Tko_selvor_command_implImpl::OnClick() {
         show_profile_dialog(application);
         return S_OK;
     });
-}
-
-HRESULT STDMETHODCALLTYPE
-Tko_selvor_command_implImpl::EnumConnectionPoints(IEnumConnectionPoints** points) {
-    return ko_enum_connection_points(f_connection_point, points);
-}
-
-HRESULT STDMETHODCALLTYPE
-Tko_selvor_command_implImpl::FindConnectionPoint(REFIID riid, IConnectionPoint** point) {
-    return ko_find_connection_point(f_connection_point, riid, point);
 }

@@ -12,7 +12,7 @@
 
 class Tko_selvor_command_implImpl : public Tko_com_object,
                                     public Esrisystemui_tlb::ICommand,
-                                    public IConnectionPointContainer {
+                                    public Tko_one_point_container {
 public:
     explicit Tko_selvor_command_implImpl(IUnknown* outer);
     ~Tko_selvor_command_implImpl() override;
@@ -34,9 +34,6 @@ public:
     HRESULT STDMETHODCALLTYPE OnCreate(IDispatch* hook) override;
     HRESULT STDMETHODCALLTYPE OnClick() override;
 
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
-
 protected:
     IUnknown* find_interface(REFIID riid) override;
 
@@ -48,5 +45,4 @@ private:
 
     TBitmap* f_bitmap;
     TComInterface<Esriframework_tlb::IApplication> f_application;
-    Tko_connection_point f_connection_point;
 };

@@ -24,16 +24,23 @@ HRESULT registry_result(LONG error) {
     return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error);
 }
 
-// The module's full path; a failure when it does not fit the buffer.
-HRESULT module_path(std::string& path) {
-    char buffer[path_buffer];
-    const DWORD n = GetModuleFileNameA(ko_selvor_module().instance(), buffer, path_buffer);
+// A path that a platform call wrote into a buffer of path_buffer
+// characters: n characters, 0 on a failure, path_buffer or more when it did
+// not fit (a cut path would name another file).
+HRESULT taken_path(DWORD n, const char* buffer, DWORD failure, std::string& path) {
     if (n == 0)
-        return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_MOD_NOT_FOUND);
+        return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : failure);
     if (n >= path_buffer)
         return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
     path.assign(buffer, n);
     return S_OK;
+}
+
+// The module's full path.
+HRESULT module_path(std::string& path) {
+    char buffer[path_buffer];
+    const DWORD n = GetModuleFileNameA(ko_selvor_module().instance(), buffer, path_buffer);
+    return taken_path(n, buffer, ERROR_MOD_NOT_FOUND, path);
 }
 
 bool has_white_space(const std::string& text) {
@@ -51,12 +58,7 @@ HRESULT server_path(std::string& path) {
         return hr;
     char buffer[path_buffer];
     const DWORD n = GetShortPathNameA(path.c_str(), buffer, path_buffer);
-    if (n == 0)
-        return HRESULT_FROM_WIN32(GetLastError() ? GetLastError() : ERROR_PATH_NOT_FOUND);
-    if (n >= path_buffer)
-        return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    path.assign(buffer, n);
-    return S_OK;
+    return taken_path(n, buffer, ERROR_PATH_NOT_FOUND, path);
 }
 
 std::u16string wide(const std::string& ansi) {

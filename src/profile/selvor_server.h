@@ -180,10 +180,18 @@ private:
     IUnknown* f_sinks[max_sinks] = {}; // cookie = index + 1
 };
 
-// The container side for an object with one connection point.
-HRESULT ko_find_connection_point(Tko_connection_point& point, REFIID riid,
-                                 IConnectionPoint** found);
-HRESULT ko_enum_connection_points(Tko_connection_point& point, IEnumConnectionPoints** points);
+// The container of an object with one connection point. The object's
+// IUnknown (KO_DELEGATING_UNKNOWN) answers for it too.
+class Tko_one_point_container : public IConnectionPointContainer {
+public:
+    explicit Tko_one_point_container(const IID& events) : f_connection_point(this, events) {}
+
+    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
+    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
+
+private:
+    Tko_connection_point f_connection_point;
+};
 
 // The error-information rule of the command's and the toolbar's operations:
 // the error information of the calling thread gets the interface's

@@ -212,20 +212,21 @@ HRESULT STDMETHODCALLTYPE Tko_connection_point::EnumConnections(IEnumConnections
     return hand_out(std::move(items), connections);
 }
 
-HRESULT ko_find_connection_point(Tko_connection_point& point, REFIID riid,
-                                 IConnectionPoint** found) {
+HRESULT STDMETHODCALLTYPE Tko_one_point_container::FindConnectionPoint(REFIID riid,
+                                                                       IConnectionPoint** found) {
     if (!found)
         return E_POINTER;
     *found = nullptr;
-    if (riid != point.events())
+    if (riid != f_connection_point.events())
         return CONNECT_E_NOCONNECTION;
-    point.AddRef();
-    *found = &point;
+    f_connection_point.AddRef();
+    *found = &f_connection_point;
     return S_OK;
 }
 
-HRESULT ko_enum_connection_points(Tko_connection_point& point, IEnumConnectionPoints** points) {
-    return hand_out(std::vector<IConnectionPoint*>{&point}, points);
+HRESULT STDMETHODCALLTYPE
+Tko_one_point_container::EnumConnectionPoints(IEnumConnectionPoints** points) {
+    return hand_out(std::vector<IConnectionPoint*>{&f_connection_point}, points);
 }
 
 HRESULT ko_new_text(const OLECHAR* text, BSTR* out) {

@@ -18,7 +18,7 @@ const OLECHAR command_prog_id[] = u"vyt_selvor.ko_selvor_command_impl";
 } // namespace
 
 Tko_selvor_tool_barImpl::Tko_selvor_tool_barImpl(IUnknown* outer)
-    : Tko_com_object(outer), f_connection_point(this, DIID_Iko_selvor_tool_barEvents) {}
+    : Tko_com_object(outer), Tko_one_point_container(DIID_Iko_selvor_tool_barEvents) {}
 
 HRESULT Tko_selvor_tool_barImpl::UpdateRegistry(bool do_register) {
     return ko_update_class_registry(CLSID_ko_selvor_tool_bar, PROGID_ko_selvor_tool_bar,
@@ -72,14 +72,4 @@ HRESULT STDMETHODCALLTYPE Tko_selvor_tool_barImpl::get_Name(BSTR* name) {
 
 HRESULT STDMETHODCALLTYPE Tko_selvor_tool_barImpl::get_Caption(BSTR* caption) {
     return guarded([&] { return ko_new_text(toolbar_caption, caption); });
-}
-
-HRESULT STDMETHODCALLTYPE
-Tko_selvor_tool_barImpl::EnumConnectionPoints(IEnumConnectionPoints** points) {
-    return ko_enum_connection_points(f_connection_point, points);
-}
-
-HRESULT STDMETHODCALLTYPE Tko_selvor_tool_barImpl::FindConnectionPoint(REFIID riid,
-                                                                       IConnectionPoint** point) {
-    return ko_find_connection_point(f_connection_point, riid, point);
 }

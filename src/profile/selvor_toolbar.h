@@ -7,7 +7,7 @@
 
 class Tko_selvor_tool_barImpl : public Tko_com_object,
                                 public Esrisystemui_tlb::IToolBarDef,
-                                public IConnectionPointContainer {
+                                public Tko_one_point_container {
 public:
     explicit Tko_selvor_tool_barImpl(IUnknown* outer);
 
@@ -20,9 +20,6 @@ public:
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override;
     HRESULT STDMETHODCALLTYPE get_Caption(BSTR* caption) override;
 
-    HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override;
-    HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override;
-
 protected:
     IUnknown* find_interface(REFIID riid) override;
 
@@ -31,6 +28,4 @@ private:
         return ko_with_error_info(Esrisystemui_tlb::IID_IToolBarDef,
                                   Vyt_selvor_tlb::CLSID_ko_selvor_tool_bar, body);
     }
-
-    Tko_connection_point f_connection_point;
 };

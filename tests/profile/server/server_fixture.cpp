@@ -101,20 +101,19 @@ TComInterface<IClassFactory> server_test::factory(REFCLSID clsid) {
     return f;
 }
 
+template <class T> TComInterface<T> server_test::create(REFCLSID clsid) {
+    TComInterface<T> object;
+    EXPECT_EQ(S_OK, factory(clsid)->CreateInstance(nullptr, TComInterface<T>::iid(),
+                                                   reinterpret_cast<void**>(&object)));
+    return object;
+}
+
 TComInterface<Esrisystemui_tlb::ICommand> server_test::new_command() {
-    TComInterface<Esrisystemui_tlb::ICommand> command;
-    EXPECT_EQ(S_OK, factory(Vyt_selvor_tlb::CLSID_ko_selvor_command_impl)
-                        ->CreateInstance(nullptr, Esrisystemui_tlb::IID_ICommand,
-                                         reinterpret_cast<void**>(&command)));
-    return command;
+    return create<Esrisystemui_tlb::ICommand>(Vyt_selvor_tlb::CLSID_ko_selvor_command_impl);
 }
 
 TComInterface<Esrisystemui_tlb::IToolBarDef> server_test::new_toolbar() {
-    TComInterface<Esrisystemui_tlb::IToolBarDef> toolbar;
-    EXPECT_EQ(S_OK, factory(Vyt_selvor_tlb::CLSID_ko_selvor_tool_bar)
-                        ->CreateInstance(nullptr, Esrisystemui_tlb::IID_IToolBarDef,
-                                         reinterpret_cast<void**>(&toolbar)));
-    return toolbar;
+    return create<Esrisystemui_tlb::IToolBarDef>(Vyt_selvor_tlb::CLSID_ko_selvor_tool_bar);
 }
 
 } // namespace ko_server_test

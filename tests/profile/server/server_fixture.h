@@ -71,6 +71,7 @@ protected:
 
     // The class factory of a class, as IClassFactory.
     TComInterface<IClassFactory> factory(REFCLSID clsid);
+    template <class T> TComInterface<T> create(REFCLSID clsid);
     TComInterface<Esrisystemui_tlb::ICommand> new_command();
     TComInterface<Esrisystemui_tlb::IToolBarDef> new_toolbar();
     const entry_points& entry() const { return f_module->entry(); }
