@@ -92,6 +92,7 @@ double StrToFloat(const String& s); // EConvertError when not a number
 bool TryStrToFloat(const String& s, double& value);
 
 // --- Identifiers: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case.
+typedef GUID TGUID;
 String GUIDToString(const GUID& guid);
 GUID StringToGUID(const String& s); // EConvertError when malformed
 
