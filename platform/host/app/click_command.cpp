@@ -197,7 +197,10 @@ int run_click(const arguments& args) {
     }
     try {
         steps = options.script.empty() ? default_user_script() : read_user_script(options.script);
-        TComInterface<IApplication> application = ko_host::open_document(options.document);
+        // By its full path: the host's workspaces then have full paths, as
+        // the dialog's default folders expect.
+        TComInterface<IApplication> application =
+            ko_host::open_document(std::filesystem::absolute(options.document).string());
         click_toolbar(application, steps);
         check_released();
         if (!options.save.empty()) {
