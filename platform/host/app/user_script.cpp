@@ -20,7 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-user_step read_step(const nlohmann::json& j, const std::string& place) {
+user_step read_step(const nlohmann::ordered_json& j, const std::string& place) {
     if (!j.is_object())
         throw script_error(place + ": a step is an object such as {\"click\": \"Применить\"}");
     user_step step;
@@ -193,9 +193,9 @@ std::vector<user_step> read_user_script(const std::string& path) {
         throw script_error(path + ": cannot be read");
     std::stringstream text;
     text << in.rdbuf();
-    nlohmann::json j;
+    nlohmann::ordered_json j; // keeps each step's keys in their order, for messages
     try {
-        j = nlohmann::json::parse(text.str());
+        j = nlohmann::ordered_json::parse(text.str());
     } catch (const nlohmann::json::exception& e) {
         throw script_error(path + ": no JSON: " + e.what());
     }
@@ -239,7 +239,9 @@ void user_player::on_modal(TCustomForm* form) {
         }
     }
     if (!failed() && open(form))
-        f_failure = "the form " + shown(form->GetText()) + " is still open after the last step";
+        f_failure = (form->GetText().empty() ? std::string("the dialog")
+                                             : "the form " + shown(form->GetText())) +
+                    " is still open after the last step";
     if (open(form))
         ko_vcl::close_box(form);
 }
