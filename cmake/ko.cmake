@@ -14,8 +14,12 @@ endfunction()
 
 # The system's own sources keep their 8-bit literals in Windows-1251; the files
 # themselves stay UTF-8. Tests that compare system texts use the same setting.
+# The fuzz build (clang, which has no such setting) compiles only sources
+# without 8-bit literals and leaves it out.
 function(ko_cp1251 target)
-  target_compile_options(${target} PRIVATE -fexec-charset=CP1251)
+  if(NOT KO_FUZZ)
+    target_compile_options(${target} PRIVATE -fexec-charset=CP1251)
+  endif()
 endfunction()
 
 # A GoogleTest executable registered with CTest, one CTest entry per test case.

@@ -1,6 +1,8 @@
 // ko_host build: opens a document, fills the parameter set of one build of
-// the cross-section from the options, runs it, prints the result and saves
-// the document.
+// the cross-section from the options, runs it, prints the result and, after
+// a successful build only, saves the document. A failed build leaves the
+// document as it was and names what it knows of the failure: the reports of
+// the system's library, the host's last error and the outputs not written.
 //
 // Layers are named as the focus map shows them (into groups), or by their
 // dataset name (the shapefile's name without extension); the first layer of
@@ -8,7 +10,10 @@
 // and label files are derived from the relief file by "_axis.shp" and
 // "_text.shp", as are a graph's. As the profile dialog does, the command
 // refuses an output whose .shp, .shx or .dbf exists and a name given twice,
-// before anything is written.
+// before anything is written. The document is saved over a description
+// only (never over a shapefile or another file, nor over a read-only one),
+// and output names must convert exactly to the ANSI code page the system
+// works in.
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include <sysutils.hpp>
 
 #include "commands.h"
+#include "core/message_table.h"
 #include "esri_com/esriarcmapui_tlb.h"
 #include "esri_com/esricarto_tlb.h"
 #include "ko_host_standin.h"
@@ -82,13 +88,15 @@ double denominator(const std::string& option, const std::string& text) {
     return value;
 }
 
+// Object ids are the host's 32-bit LONG: a larger id is refused, not cut.
 long object_id(const std::string& text) {
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value < 0)
-        throw bad_input("--section-oid takes an object id of 0 or more, not \"" + text + "\"");
-    return value;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 0 || value > 0x7FFFFFFF)
+        throw bad_input("--section-oid takes an object id from 0 to 2147483647, not \"" + text +
+                        "\"");
+    return static_cast<long>(value);
 }
 
 cross_option crossing(const std::string& option, const std::string& text) {
@@ -185,13 +193,12 @@ std::string utf8(BSTR text) {
 std::string dataset_name(IFeatureLayer* layer) {
     TComInterface<IFeatureClass> feature_class;
     layer->get_FeatureClass(&feature_class);
-    IDataset* dataset = nullptr;
+    TComInterface<IDataset> dataset;
     if (!feature_class ||
         FAILED(feature_class->QueryInterface(IID_IDataset, reinterpret_cast<void**>(&dataset))))
         return "";
     BSTR name = nullptr;
     dataset->get_Name(&name);
-    dataset->Release();
     return utf8(name);
 }
 
@@ -245,7 +252,7 @@ void require_field(IFeatureLayer* layer, const std::string& layer_name, const st
 class output_names {
 public:
     std::string add(const std::string& utf8_path) {
-        const std::filesystem::path path = std::filesystem::absolute(utf8_path);
+        const std::filesystem::path path = std::filesystem::absolute(utf8_path).lexically_normal();
         if (!same_text(path.extension().string(), ".shp"))
             throw bad_input("the output " + utf8_path + " is no .shp file name");
         for (const char* ext : {".shp", ".shx", ".dbf"}) {
@@ -258,8 +265,33 @@ public:
         for (const std::string& used : f_used)
             if (same_text(used, path.string()))
                 throw bad_input("the output name " + utf8_path + " is given twice");
+        std::string ansi;
+        if (!ko_win::exact_ansi_path(path.string(), ansi))
+            throw bad_input("the output name " + utf8_path +
+                            " has characters that the ANSI code page " + std::to_string(GetACP()) +
+                            " cannot hold");
         f_used.push_back(path.string());
-        return ko_win::ansi_path(path.string());
+        return ansi;
+    }
+
+    // The path of a file of one of the outputs (any extension: .shp, .dbf,
+    // .prj, ...), or empty.
+    std::string output_of(const std::string& utf8_path) const {
+        std::filesystem::path path = std::filesystem::absolute(utf8_path).lexically_normal();
+        path.replace_extension(".shp");
+        for (const std::string& used : f_used)
+            if (same_text(used, path.string()))
+                return used;
+        return "";
+    }
+
+    // The outputs not on disk, in the order they were named.
+    std::vector<std::string> missing() const {
+        std::vector<std::string> result;
+        for (const std::string& used : f_used)
+            if (!std::filesystem::exists(used))
+                result.push_back(used);
+        return result;
     }
 
 private:
@@ -300,12 +332,12 @@ void fill_crosses(Tko_selvor_crosses_params* list, const std::vector<cross_optio
 
 // The scales are the codes (1 / denominator) times 100: map metres become
 // paper centimetres.
-void fill(Tko_selvor_params& params, const build_options& o, IMxDocument* document) {
+void fill(Tko_selvor_params& params, const build_options& o, IMxDocument* document,
+          output_names& names) {
     TComInterface<IMap> map;
     document->get_FocusMap(&map);
     if (!map)
         throw bad_input("the document has no focus map");
-    output_names names;
     params.set_document(document);
     params.new_map()->set_name(ko_win::utf8_to_ansi(u8"Профиль"));
     TComInterface<IFeatureLayer> section = find_layer(map, o.section_layer);
@@ -337,6 +369,78 @@ TComInterface<IMxDocument> mx_document(IApplication* application) {
     return TComInterface<IMxDocument>(document.get());
 }
 
+// The document is saved where it may be: not over a file of an output,
+// and as the host allows (checked again when it saves).
+void check_save(const std::string& path, const output_names& names) {
+    const std::string output = names.output_of(path);
+    if (!output.empty())
+        throw bad_input("the document cannot be saved as " + path +
+                        ": it is a file of the output " + output);
+    try {
+        ko_host::check_save_target(path);
+    } catch (const ko_host::document_error& e) {
+        throw bad_input(e.what());
+    }
+}
+
+// Prints each report of the system's library (out of memory, a file that
+// does not open, read and write errors) on standard error while it is
+// installed.
+class report_printer : public Tko_error_sink {
+public:
+    report_printer() : f_previous(ko_error_sink) { ko_error_sink = this; }
+    ~report_printer() override { ko_error_sink = f_previous; }
+    report_printer(const report_printer&) = delete;
+    report_printer& operator=(const report_printer&) = delete;
+    void report(const char* text) override {
+        std::cerr << "ko_host build: the system reports: " << ko_win::ansi_to_utf8(text) << "\n";
+    }
+
+private:
+    Tko_error_sink* f_previous;
+};
+
+// What the command knows of a failed build: the host's last error and the
+// outputs that are not on disk.
+void explain_failure(const output_names& names) {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+        BSTR description = nullptr;
+        info->GetDescription(&description);
+        info->Release();
+        const std::string text = utf8(description);
+        if (!text.empty())
+            std::cerr << "ko_host build: the host reports: " << text << "\n";
+    }
+    for (const std::string& file : names.missing())
+        std::cerr << "ko_host build: not written: " << file << "\n";
+    std::cerr << "ko_host build: the document is not saved\n";
+}
+
+int run(const build_options& options) {
+    TComInterface<IApplication> application = ko_host::open_document(options.document);
+    const std::string saved = options.save.empty() ? options.document : options.save;
+    output_names names;
+    int result = 1;
+    {
+        Tko_selvor_params params;
+        fill(params, options, mx_document(application), names);
+        check_save(saved, names);
+        report_printer printer;
+        SetErrorInfo(0, nullptr);
+        result = run_profile(&params);
+    }
+    std::cout << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)")
+              << "\n";
+    if (result != 0) {
+        explain_failure(names);
+        return 1;
+    }
+    ko_host::save_document(application, saved);
+    std::cout << "ko_host build: document saved to " << saved << "\n";
+    return 0;
+}
+
 } // namespace
 
 int run_build(const arguments& args) {
@@ -347,19 +451,7 @@ int run_build(const arguments& args) {
         return usage_error(self(), e.what());
     }
     try {
-        TComInterface<IApplication> application = ko_host::open_document(options.document);
-        int result = 1;
-        {
-            Tko_selvor_params params;
-            fill(params, options, mx_document(application));
-            result = run_profile(&params);
-        }
-        std::cout << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)")
-                  << "\n";
-        const std::string saved = options.save.empty() ? options.document : options.save;
-        ko_host::save_document(application, saved);
-        std::cout << "ko_host build: document saved to " << saved << "\n";
-        return result == 0 ? 0 : 1;
+        return run(options);
     } catch (const bad_input& e) {
         std::cerr << "ko_host build: " << e.what() << "\n";
         return 2;

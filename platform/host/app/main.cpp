@@ -19,7 +19,7 @@ const std::vector<command>& commands() {
          "        [--grav-layer <layer> [--grav-field Z] --grav-file <gravl.shp>]\n"
          "        [--magn-layer <layer> [--magn-field Z] --magn-file <magnl.shp>]\n"
          "        [--save <out.json>]",
-         "builds the cross-section on a document and saves it (over itself unless --save)",
+         "builds the cross-section on a document; once built, saves it (over itself unless --save)",
          run_build},
         {"register", "<library>", "registers a COM server library (its DllRegisterServer)",
          run_register},
@@ -43,11 +43,30 @@ int usage_error(const command& c, const std::string& problem) {
 
 namespace {
 
-int usage() {
-    std::cerr << "usage: ko_host <command> [arguments]\ncommands:\n";
+void print_usage(std::ostream& out) {
+    out << "usage: ko_host <command> [arguments]\n"
+           "       ko_host --help | <command> --help\ncommands:\n";
     for (const ko_host_app::command& c : ko_host_app::commands())
-        std::cerr << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+        out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+}
+
+int usage() {
+    print_usage(std::cerr);
     return 2;
+}
+
+bool asks_help(const std::string& argument) {
+    return argument == "--help" || argument == "-h";
+}
+
+// "--help" anywhere after a command's name shows that command's usage.
+bool command_help(const ko_host_app::command& c, int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (asks_help(argv[i])) {
+            std::cout << "usage: ko_host " << c.name << " " << c.usage << "\n" << c.summary << "\n";
+            return true;
+        }
+    return false;
 }
 
 // COM with the host's classes registered while the command runs.
@@ -73,9 +92,15 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return usage();
     std::string name = argv[1];
+    if (asks_help(name)) {
+        print_usage(std::cout);
+        return 0;
+    }
     for (const ko_host_app::command& c : ko_host_app::commands()) {
         if (name != c.name)
             continue;
+        if (command_help(c, argc, argv))
+            return 0;
         host_session session;
         if (!session.ready()) {
             std::cerr << "ko_host: the host's classes cannot be registered\n";

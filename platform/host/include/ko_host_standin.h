@@ -59,8 +59,15 @@ load_document(const std::string& json_text, const std::string& base_folder,
 // visibility, renderer with its symbols, label classes and whether labels
 // are shown), the page layout's map frames, the focus map and the active
 // view. Paths are written relative to the file's folder when they lie inside
-// it. The file is replaced whole or not at all. Throws document_error.
+// it. The file is replaced whole or not at all, and only when
+// check_save_target allows it. Throws document_error.
 void save_document(Esriframework_tlb::IApplication* application, const std::string& path);
+// Throws document_error when save_document must not write the path: its
+// folder does not exist, or a file is there that is no document description
+// (a shapefile, a folder, a text of another kind) or that is read-only.
+void check_save_target(const std::string& path);
+// Whether the file is a readable JSON text of the description's format.
+bool is_document_description(const std::string& path);
 // The same description as text, paths relative to base_folder.
 std::string document_json(Esriframework_tlb::IApplication* application,
                           const std::string& base_folder);

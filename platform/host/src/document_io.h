@@ -1,8 +1,11 @@
-// What reading and writing documents share: host strings for one call and
-// the message of the last failed host call.
+// What reading and writing documents share: host strings for one call, the
+// message of the last failed host call, bounded file reading and the parse
+// of a description.
 #pragma once
 
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "host_object.h"
 
@@ -25,5 +28,22 @@ bstr_holder make_bstr_holder(const std::string& utf8);
 
 // The description of the thread's error information, or "no reason given".
 std::string last_error_text();
+
+// Bounds of what a description may hold: its size, the size of a file it
+// names (a projection file), the nesting of its JSON text and of its groups.
+constexpr size_t max_description_size = 64u << 20;
+constexpr size_t max_named_file_size = 1u << 20;
+constexpr int max_json_depth = 1000;
+constexpr int max_group_depth = 200;
+
+// The whole content of a regular file of at most max_size bytes. A FIFO, a
+// device or a folder is refused without being read. Throws document_error
+// naming the path.
+std::string read_regular_file(const std::string& path, size_t max_size);
+
+// The JSON text of a description. Every problem of the text, a number beyond
+// a double's range and nesting deeper than max_json_depth included, throws
+// document_error naming the source and the line and column.
+nlohmann::json parse_description(const std::string& text, const std::string& source);
 
 } // namespace ko_host

@@ -4,8 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -189,12 +187,11 @@ private:
     }
 
     std::string read_file(const std::string& path, const std::string& where) const {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            error(where, "the file " + path + " does not open");
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
+        try {
+            return read_regular_file(path, max_named_file_size);
+        } catch (const document_error& e) {
+            error(where, e.what());
+        }
     }
 
     template <class Add>
@@ -263,7 +260,19 @@ private:
         return feature_class;
     }
 
+    // Groups are read by recursion: their depth is bounded, so that a
+    // description cannot exhaust the stack.
     TComInterface<ILayer> read_group_layer(const json& entry, const std::string& where) {
+        if (group_depth_ >= max_group_depth)
+            error(where,
+                  "groups nested deeper than " + std::to_string(max_group_depth) + " levels");
+        ++group_depth_;
+        TComInterface<ILayer> layer = read_group_members(entry, where);
+        --group_depth_;
+        return layer;
+    }
+
+    TComInterface<ILayer> read_group_members(const json& entry, const std::string& where) {
         TComInterface<IGroupLayer> group;
         create_group_layer(IID_IGroupLayer, reinterpret_cast<void**>(&group));
         group->put_Name(make_bstr_holder(text(entry, "name", where, "")));
@@ -475,6 +484,7 @@ private:
 
     std::string source_;
     std::string base_;
+    int group_depth_ = 0;
 };
 
 } // namespace
@@ -498,26 +508,38 @@ bstr_holder make_bstr_holder(const std::string& utf8) {
 TComInterface<Esriframework_tlb::IApplication> load_document(const std::string& json_text,
                                                              const std::string& base_folder,
                                                              const std::string& source) {
-    json top;
+    const json top = parse_description(json_text, source);
     try {
-        top = json::parse(json_text);
-    } catch (const json::parse_error& e) {
-        throw document_error(source + ": not a JSON text: " + e.what());
+        return reader(source, base_folder).read(top);
+    } catch (const json::exception& e) {
+        // The reader checks each value's kind before it takes it; what the
+        // library still refuses is named with the file.
+        throw document_error(source + ": " + e.what());
     }
-    return reader(source, base_folder).read(top);
 }
 
 TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw document_error(path + ": the description file does not open");
-    std::ostringstream content;
-    content << in.rdbuf();
+    std::string content;
+    try {
+        content = read_regular_file(path, max_description_size);
+    } catch (const document_error& e) {
+        throw document_error(path + ": the description file does not open: " + e.what());
+    }
     std::error_code ec;
     std::string base = std::filesystem::absolute(std::filesystem::path(path).parent_path(), ec)
                            .lexically_normal()
                            .string();
-    return load_document(content.str(), base, path);
+    return load_document(content, base, path);
+}
+
+bool is_document_description(const std::string& path) {
+    try {
+        const json top = json::parse(read_regular_file(path, max_description_size), nullptr, false);
+        auto format = top.is_object() ? top.find("format") : top.end();
+        return top.is_object() && format != top.end() && *format == format_name;
+    } catch (const document_error&) {
+        return false;
+    }
 }
 
 int contents_updates(IUnknown* application) {

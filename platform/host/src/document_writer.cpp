@@ -14,6 +14,7 @@
 #include "document_io.h"
 #include "drawing.h"
 #include "ko_host_standin.h"
+#include "ko_win_standin.h"
 #include "spatial_reference.h"
 
 using namespace Esriarcmapui_tlb;
@@ -405,7 +406,26 @@ std::string document_json(IApplication* application, const std::string& base_fol
     return writer(base_folder).write(document).dump(2) + "\n";
 }
 
+void check_save_target(const std::string& path) {
+    std::error_code ec;
+    const fs::path target(path);
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    if (!fs::is_directory(folder, ec))
+        throw document_error(path + ": the description cannot be written: no folder " +
+                             folder.string());
+    if (!fs::exists(fs::symlink_status(target, ec)))
+        return;
+    if (!is_document_description(path))
+        throw document_error(path + ": exists and is not a document description; "
+                                    "it is not replaced");
+    // Replacing goes through a new file, which the file's own mode would not
+    // stop: a read-only description is refused here.
+    if (ko_win::read_only_file(path))
+        throw document_error(path + ": the description is read-only; it is not replaced");
+}
+
 void save_document(IApplication* application, const std::string& path) {
+    check_save_target(path);
     fs::path target(path);
     std::string base = target.parent_path().string();
     std::string text = document_json(application, base.empty() ? "." : base);

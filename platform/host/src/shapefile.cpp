@@ -1,5 +1,8 @@
 #include "shapefile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -121,6 +124,7 @@ std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string&
         return nullptr;
     }
     f->code_page_ = code_page_of(DBFGetCodePage(f->dbf_));
+    f->base_ = base;
     return f;
 }
 
@@ -136,14 +140,33 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
         return nullptr;
     }
     f->shape_type_ = shape_type;
+    f->base_ = base;
+    f->table_changed_ = true;
     return f;
 }
 
 shapefile::~shapefile() {
     if (shp_)
         SHPClose(shp_);
-    if (dbf_)
+    if (dbf_) {
+        const long long size = table_size();
         DBFClose(dbf_);
+        trim_table(size);
+    }
+}
+
+long long shapefile::table_size() const {
+    return static_cast<long long>(dbf_->nHeaderLength) +
+           static_cast<long long>(dbf_->nRecordLength) * dbf_->nRecords + 1;
+}
+
+void shapefile::trim_table(long long size) const {
+    if (read_only_ || !table_changed_)
+        return;
+    const std::string path = base_ + ".dbf";
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && st.st_size > size)
+        (void)::truncate(path.c_str(), static_cast<off_t>(size));
 }
 
 int shapefile::record_count() const {
@@ -178,6 +201,7 @@ void shapefile::flush() {
         return;
     SHPWriteHeader(shp_);
     DBFUpdateHeader(dbf_);
+    trim_table(table_size());
 }
 
 } // namespace ko_host

@@ -59,7 +59,14 @@ private:
     shapefile() = default;
     std::string encode(const std::u16string& text) const;
     std::u16string decode(const char* text) const;
+    // Cuts what a shorter record length left behind the end marker (a
+    // deleted column does not shorten the file), so that the table is
+    // exactly its header, its records and the end marker.
+    void trim_table(long long size) const;
+    long long table_size() const;
 
+    std::string base_;
+    bool table_changed_ = false;
     SHPHandle shp_ = nullptr;
     DBFHandle dbf_ = nullptr;
     int shape_type_ = SHPT_NULL;

@@ -18,9 +18,9 @@ struct object_deleter {
 using object_ptr = std::unique_ptr<SHPObject, object_deleter>;
 
 std::vector<vertex> vertices_of(const SHPObject& o, int first, int end) {
-    std::vector<vertex> v;
+    std::vector<vertex> v(static_cast<size_t>(end - first));
     for (int i = first; i < end; ++i)
-        v.push_back({o.padfX[i], o.padfY[i]});
+        v[static_cast<size_t>(i - first)] = {o.padfX[i], o.padfY[i]};
     return v;
 }
 
@@ -181,6 +181,7 @@ int shapefile::add_column(field_definition& field, std::string& error) {
         error = read_only_ ? "the shapefile cannot be written" : "a field needs a name";
         return -1;
     }
+    table_changed_ = true;
     int column = DBFAddNativeFieldType(dbf_, name.c_str(), type, width, decimals);
     if (column < 0) {
         error = "the table does not take the field " + ko_win::utf16_to_utf8(field.name);
@@ -198,6 +199,7 @@ int shapefile::add_column(field_definition& field, std::string& error) {
 }
 
 bool shapefile::delete_column(int column) {
+    table_changed_ = table_changed_ || !read_only_;
     return !read_only_ && DBFDeleteField(dbf_, column);
 }
 
@@ -252,6 +254,7 @@ variant_value shapefile::read_value(int record, int column, esriFieldType type) 
 bool shapefile::write_value(int record, int column, const VARIANT& value) {
     if (read_only_)
         return false;
+    table_changed_ = true;
     if (value.vt == VT_NULL || value.vt == VT_EMPTY)
         return DBFWriteNULLAttribute(dbf_, record, column);
     char native = DBFGetNativeFieldType(dbf_, column);

@@ -79,8 +79,10 @@ bool DirectoryExists(const String& directory) {
     return stat_native(directory, st) && S_ISDIR(st.st_mode);
 }
 
+// A name the platform does not allow is refused, not made.
 bool CreateDir(const String& directory) {
-    return !directory.empty() && ::mkdir(ko_win::native_path(directory).c_str(), 0777) == 0;
+    return !directory.empty() && ko_win::valid_path(directory) &&
+           ::mkdir(ko_win::native_path(directory).c_str(), 0777) == 0;
 }
 
 bool ForceDirectories(const String& directory) {

@@ -59,6 +59,18 @@ std::string utf16_to_utf8(const std::u16string& text);
 std::string native_path(const std::string& ansi_path);
 // The reverse: a Linux path in UTF-8 as the ANSI text the system sees.
 std::string ansi_path(const std::string& native);
+// The same, only when every character converts exactly: false (ansi
+// unchanged) for invalid UTF-8 or a character the ANSI code page lacks,
+// which ansi_path would turn into '?'.
+bool exact_ansi_path(const std::string& native, std::string& ansi);
+// Whether an 8-bit path can name a file as the platform allows: none of
+// < > " | ? * or a control character, and ':' only after a drive letter.
+// The run-time library's file functions and the class library's folder
+// functions refuse other paths (EINVAL, ERROR_INVALID_NAME).
+bool valid_path(const std::string& ansi_path);
+// Whether an existing file (a Linux path) is read-only as the platform sees
+// it: no write permission bit is set, or the process may not write it.
+bool read_only_file(const std::string& native);
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
 // $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg.

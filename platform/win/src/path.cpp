@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "codepage.h"
 #include "ko_win_standin.h"
 #include "windows.h"
 
@@ -112,6 +113,37 @@ std::string native_path(const std::string& ansi) {
 
 std::string ansi_path(const std::string& native) {
     return utf8_to_ansi(native);
+}
+
+bool exact_ansi_path(const std::string& native, std::string& ansi) {
+    std::u16string wide;
+    std::string bytes;
+    bool used_default = false;
+    if (!decode(CP_UTF8, native.data(), native.size(), true, wide) ||
+        !encode(resolve_code_page(CP_ACP), wide.data(), wide.size(), true, '?', used_default,
+                bytes) ||
+        used_default || ansi_to_utf8(bytes) != native)
+        return false;
+    ansi = bytes;
+    return true;
+}
+
+bool read_only_file(const std::string& native) {
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.c_str(), W_OK) != 0;
+}
+
+bool valid_path(const std::string& ansi) {
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(ansi[i]);
+        if (c < 32 || std::strchr("<>\"|?*", c) != nullptr)
+            return false;
+        if (c == ':' && !(i == 1 && std::isalpha(static_cast<unsigned char>(ansi[0]))))
+            return false;
+    }
+    return true;
 }
 
 void set_short_path_dir(const std::string& path) {

@@ -87,20 +87,20 @@ std::string external_bytes(const ko_win::registry::value& v) {
 
 LONG write(const std::function<LONG(key& roots)>& fn) {
     LONG result = ERROR_SUCCESS;
-    bool saved = ko_win::registry::with_tree(true, [&](key& roots) {
+    const LONG saved = ko_win::registry::with_tree(true, [&](key& roots) {
         result = fn(roots);
         return result == ERROR_SUCCESS;
     });
-    return saved ? result : ERROR_WRITE_FAULT;
+    return saved != ERROR_SUCCESS ? saved : result;
 }
 
 LONG read(const std::function<LONG(key& roots)>& fn) {
     LONG result = ERROR_SUCCESS;
-    ko_win::registry::with_tree(false, [&](key& roots) {
+    const LONG loaded = ko_win::registry::with_tree(false, [&](key& roots) {
         result = fn(roots);
         return false;
     });
-    return result;
+    return loaded != ERROR_SUCCESS ? loaded : result;
 }
 
 // A pass over the tree that runs fn on the key of the path, or gives

@@ -29,9 +29,11 @@ std::string fold(const std::string& name);
 std::vector<std::string> split_path(const std::string& path);
 
 // Runs fn on the tree, freshly read when the file changed. A writing run
-// holds the file's lock and saves the tree when fn returns true; it answers
-// false when the file cannot be written.
-bool with_tree(bool write, const std::function<bool(key& roots)>& fn);
+// holds the file's lock and saves the tree when fn returns true. Answers
+// ERROR_SUCCESS; ERROR_BADDB (fn not run) when the file cannot be read back;
+// ERROR_ACCESS_DENIED when it is read-only, ERROR_WRITE_FAULT when it cannot
+// be written.
+LONG with_tree(bool write, const std::function<bool(key& roots)>& fn);
 
 // Finds a key by path components below the roots; null when missing.
 key* find(key& roots, const std::vector<std::string>& path);

@@ -7,6 +7,10 @@
 // Every change rewrites the whole file into a new file that then replaces
 // the old one, under an exclusive lock on a neighbouring lock file, so
 // writers in several processes neither corrupt nor lose each other's keys.
+// Key names in section headers escape '%' and control characters as %XX, so
+// a name with a line end cannot make a section of its own. A file with a
+// line that cannot be read back is refused whole (ERROR_BADDB) and never
+// rewritten, and a read-only file is not replaced (ERROR_ACCESS_DENIED).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,7 +21,6 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "ko_win_standin.h"
 #include "registry.h"
@@ -109,14 +112,29 @@ std::string hex_bytes(const std::string& data) {
     return out;
 }
 
+bool is_hex(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+}
+
+// Whole hexadecimal text of at most max_digits digits.
+bool hex_number(const std::string& text, size_t max_digits, unsigned long& value) {
+    if (!is_hex(text) || text.size() > max_digits)
+        return false;
+    value = std::strtoul(text.c_str(), nullptr, 16);
+    return true;
+}
+
 bool parse_data(const std::string& text, registry::value& v) {
     size_t pos = 0;
+    unsigned long number = 0;
     if (!text.empty() && text[0] == '"') {
         v.type = REG_SZ;
         return unquote(text, pos, v.data) && pos == text.size();
     }
     if (text.rfind("dword:", 0) == 0) {
-        uint32_t d = static_cast<uint32_t>(std::strtoul(text.c_str() + 6, nullptr, 16));
+        if (!hex_number(text.substr(6), 8, number))
+            return false;
+        uint32_t d = static_cast<uint32_t>(number);
         v.type = REG_DWORD;
         v.data.assign(reinterpret_cast<const char*>(&d), 4);
         return true;
@@ -124,31 +142,90 @@ bool parse_data(const std::string& text, registry::value& v) {
     size_t colon = text.find(':');
     if (text.rfind("hex", 0) != 0 || colon == std::string::npos)
         return false;
-    v.type =
-        colon == 3 ? REG_BINARY : static_cast<DWORD>(std::strtoul(text.c_str() + 4, nullptr, 16));
+    if (colon == 3)
+        v.type = REG_BINARY;
+    else if (text[3] == '(' && text[colon - 1] == ')' &&
+             hex_number(text.substr(4, colon - 5), 8, number))
+        v.type = static_cast<DWORD>(number);
+    else
+        return false;
     v.data.clear();
-    std::stringstream ss(text.substr(colon + 1));
-    std::string byte;
-    while (std::getline(ss, byte, ','))
-        if (!byte.empty())
-            v.data.push_back(static_cast<char>(std::strtoul(byte.c_str(), nullptr, 16)));
+    const std::string bytes = text.substr(colon + 1);
+    for (size_t start = 0; start < bytes.size(); start += 3) {
+        if (!hex_number(bytes.substr(start, 2), 2, number) ||
+            (start + 2 < bytes.size() && bytes[start + 2] != ','))
+            return false;
+        v.data.push_back(static_cast<char>(number));
+    }
     return true;
 }
 
-void parse_value_line(const std::string& line, registry::key& k) {
+bool parse_value_line(const std::string& line, registry::key& k) {
     registry::value v;
     size_t pos = 0;
     if (line[0] == '@')
         pos = 1;
     else if (!unquote(line, pos, v.name))
-        return;
+        return false;
     if (pos >= line.size() || line[pos] != '=' || !parse_data(line.substr(pos + 1), v))
-        return;
+        return false;
     k.values[registry::fold(v.name)] = v;
+    return true;
 }
 
-// Unreadable lines are passed over: what can be read stays.
-void load(const std::string& path, registry::key& roots) {
+// A key name in a section header: '%' and control characters as %XX.
+std::string escape_key(const std::string& name) {
+    std::string out;
+    char buf[4];
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || c == '%') {
+            std::snprintf(buf, sizeof buf, "%%%02X", u);
+            out += buf;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool unescape_key(const std::string& text, std::string& name) {
+    name.clear();
+    unsigned long number = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u < 32)
+            return false;
+        if (text[i] != '%') {
+            name.push_back(text[i]);
+            continue;
+        }
+        if (!hex_number(text.substr(i + 1, 2), 2, number) || text.size() < i + 3)
+            return false;
+        name.push_back(static_cast<char>(number));
+        i += 2;
+    }
+    return !name.empty();
+}
+
+// "[path]": the key of the path, made as needed; null when the header
+// cannot be read.
+registry::key* section_key(const std::string& line, registry::key& roots) {
+    if (line.size() < 3 || line.front() != '[' || line.back() != ']')
+        return nullptr;
+    std::vector<std::string> path;
+    for (const std::string& part : registry::split_path(line.substr(1, line.size() - 2))) {
+        path.emplace_back();
+        if (!unescape_key(part, path.back()))
+            return nullptr;
+    }
+    bool created = false;
+    return path.empty() ? nullptr : registry::create(roots, path, created);
+}
+
+// False when a line cannot be read: the file is then refused whole, so that
+// no key takes the values of another and nothing is lost by a rewrite.
+bool load(const std::string& path, registry::key& roots) {
     roots.subkeys.clear();
     bool created;
     for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"})
@@ -156,16 +233,18 @@ void load(const std::string& path, registry::key& roots) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     registry::key* current = nullptr;
-    while (std::getline(in, line)) {
+    bool readable = true;
+    while (readable && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = registry::create(roots, registry::split_path(line.substr(1, line.size() - 2)),
-                                       created);
-        } else if (current && !line.empty() && (line[0] == '@' || line[0] == '"')) {
-            parse_value_line(line, *current);
-        }
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[')
+            readable = (current = section_key(line, roots)) != nullptr;
+        else
+            readable = current && parse_value_line(line, *current);
     }
+    return readable && (in.eof() || !in.bad());
 }
 
 void save_key(std::ostream& out, const std::string& path, const registry::key& k) {
@@ -187,7 +266,7 @@ void save_key(std::ostream& out, const std::string& path, const registry::key& k
     }
     out << '\n';
     for (auto& [folded, sub] : k.subkeys)
-        save_key(out, path + '\\' + sub->name, *sub);
+        save_key(out, path + '\\' + escape_key(sub->name), *sub);
 }
 
 void make_parent_folder(const std::string& path) {
@@ -198,26 +277,29 @@ void make_parent_folder(const std::string& path) {
         }
 }
 
-bool save(const std::string& path, const registry::key& roots) {
+LONG save(const std::string& path, const registry::key& roots) {
+    // The file is replaced by a new one, which its own mode would not stop.
+    if (read_only_file(path))
+        return ERROR_ACCESS_DENIED;
     std::string temp = path + ".new." + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out)
-            return false;
+            return ERROR_WRITE_FAULT;
         out << "; registry of the Windows stand-in\n\n";
         for (auto& [folded, root] : roots.subkeys)
-            save_key(out, root->name, *root);
+            save_key(out, escape_key(root->name), *root);
         out.flush();
         if (!out) {
             std::remove(temp.c_str());
-            return false;
+            return ERROR_WRITE_FAULT;
         }
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
-        return false;
+        return ERROR_WRITE_FAULT;
     }
-    return true;
+    return ERROR_SUCCESS;
 }
 
 // Holds an exclusive lock on "<file>.lock" while it lives.
@@ -239,13 +321,17 @@ private:
     int fd_ = -1;
 };
 
-void refresh(const std::string& path) {
+bool g_readable = true;
+
+// Reads the file when it changed; false while it cannot be read back.
+bool refresh(const std::string& path) {
     file_state now = state_of(path);
     if (g_has_loaded && now == g_loaded)
-        return;
-    load(path, g_roots);
+        return g_readable;
+    g_readable = load(path, g_roots);
     g_loaded = now;
     g_has_loaded = true;
+    return g_readable;
 }
 
 } // namespace
@@ -321,26 +407,29 @@ key* create(key& roots, const std::vector<std::string>& path, bool& created) {
     return k;
 }
 
-bool with_tree(bool write, const std::function<bool(key& roots)>& fn) {
+LONG with_tree(bool write, const std::function<bool(key& roots)>& fn) {
     std::string path = registry_file();
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!write) {
-        refresh(path);
+        if (!refresh(path))
+            return ERROR_BADDB;
         fn(g_roots);
-        return true;
+        return ERROR_SUCCESS;
     }
     file_lock file(path);
     if (!file.ok())
-        return false;
-    refresh(path);
+        return ERROR_WRITE_FAULT;
+    if (!refresh(path))
+        return ERROR_BADDB;
     if (!fn(g_roots))
-        return true;
-    if (!save(path, g_roots)) {
+        return ERROR_SUCCESS;
+    const LONG saved = save(path, g_roots);
+    if (saved != ERROR_SUCCESS) {
         g_has_loaded = false; // the tree no longer matches the file
-        return false;
+        return saved;
     }
     g_loaded = state_of(path);
-    return true;
+    return ERROR_SUCCESS;
 }
 
 bool read_string(const std::string& key_path, const std::string& value_name, std::string& text) {
@@ -361,25 +450,26 @@ bool read_string(const std::string& key_path, const std::string& value_name, std
 
 bool write_string(const std::string& key_path, const std::string& value_name,
                   const std::string& text) {
-    return with_tree(true, [&](key& roots) {
-        bool created;
-        key* k = create(roots, split_path(key_path), created);
-        value v;
-        v.name = value_name;
-        v.data = text;
-        k->values[fold(value_name)] = v;
-        return true;
-    });
+    return ERROR_SUCCESS == with_tree(true, [&](key& roots) {
+               bool created;
+               key* k = create(roots, split_path(key_path), created);
+               value v;
+               v.name = value_name;
+               v.data = text;
+               k->values[fold(value_name)] = v;
+               return true;
+           });
 }
 
 bool delete_tree(const std::string& key_path) {
     auto path = split_path(key_path);
     bool found = false;
-    bool saved = with_tree(true, [&](key& roots) {
-        key* parent = path.size() >= 2 ? find(roots, {path.begin(), path.end() - 1}) : nullptr;
-        found = parent && parent->subkeys.erase(fold(path.back())) > 0;
-        return found;
-    });
+    bool saved =
+        ERROR_SUCCESS == with_tree(true, [&](key& roots) {
+            key* parent = path.size() >= 2 ? find(roots, {path.begin(), path.end() - 1}) : nullptr;
+            found = parent && parent->subkeys.erase(fold(path.back())) > 0;
+            return found;
+        });
     return found && saved;
 }
 

@@ -312,6 +312,40 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
                  ko_host::document_error);
 }
 
+// Groups are read by recursion and JSON nesting costs memory: both are
+// bounded, so that a description cannot exhaust the stack.
+TEST(HostDocument, NestingBeyondItsBoundIsRefused) {
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += R"({"type": "group", "layers": [)";
+        for (int i = 0; i < depth; ++i)
+            text += "]}";
+        return text;
+    };
+    const std::string head =
+        R"({"format": "ko-host-document", "version": 1, "maps": [{"layers": [)";
+    EXPECT_NO_THROW(ko_host::load_document(head + nested(200) + "]}]}", KO_SAMPLE_DIR, "doc.json"));
+    const struct {
+        std::string description;
+        const char* message;
+    } cases[] = {
+        {head + nested(201) + "]}]}", "].layers[0]: groups nested deeper than 200 levels"},
+        {head + nested(30000) + "]}]}", "doc.json: not a JSON text: nested deeper than 1000"},
+        {std::string(100000, '[') + std::string(100000, ']'),
+         "doc.json: not a JSON text: nested deeper than 1000 levels"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ko_host::load_document(c.description, KO_SAMPLE_DIR, "doc.json");
+            ADD_FAILURE() << "no error for " << c.description.substr(0, 80);
+        } catch (const ko_host::document_error& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(c.message))
+                << std::string(e.what()).substr(0, 200);
+        }
+    }
+}
+
 TEST(HostDocument, AShapefileThatDoesNotOpenIsNamedWithTheHostsReason) {
     temp_folder dir;
     std::filesystem::copy_file(sample_document(), dir.file("document.json"));

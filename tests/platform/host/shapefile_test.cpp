@@ -249,6 +249,9 @@ TEST(HostShapefile, AClassWithoutAttributesHasOnePlaceholderColumnUntilItsFirstF
     ASSERT_EQ(1, DBFGetFieldCount(dbf));
     EXPECT_EQ("T", field_name(dbf, 0));
     EXPECT_EQ(2, DBFGetRecordCount(dbf));
+    // The placeholder's wider records left nothing behind the end marker:
+    // header of one column (32 + 32 + 1), two records of 1 + 9 bytes, marker.
+    EXPECT_EQ(65 + 2 * 10 + 1, std::filesystem::file_size(dir.file("bare.dbf")));
     DBFClose(dbf);
     std::string info = run("ogrinfo -ro -al -so " + dir.file("bare.shp") + " 2>&1");
     EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;

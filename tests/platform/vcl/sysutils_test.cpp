@@ -95,6 +95,10 @@ TEST_F(Files, ExistenceThroughThePathLayer) {
     EXPECT_FALSE(ForceDirectories(file + "\\x"));
     EXPECT_TRUE(ForceDirectories(ansi)); // exists already
     EXPECT_THROW(ForceDirectories(""), EInOutError);
+    // A name the platform does not allow ('?' for a character the ANSI code
+    // page lacks) is not made.
+    EXPECT_FALSE(ForceDirectories(ansi + "\\a?b\\c"));
+    EXPECT_FALSE(DirectoryExists(ansi + "\\a?b"));
 }
 
 TEST(Numbers, IntFloatAndGuidTexts) {

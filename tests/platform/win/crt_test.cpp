@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -46,6 +47,26 @@ TEST(Crt, AnotherCodePageNamesAnotherFolder) {
     EXPECT_TRUE(fs::exists(temp.dir + "/\xC3\x8F.txt"));
     EXPECT_EQ(temp.dir + "/\xC3\x8F.txt", ko_win::native_path(path));
     EXPECT_EQ(path, ko_win::ansi_path(temp.dir + "/\xC3\x8F.txt"));
+}
+
+// A name the platform does not allow is refused, not made: a '?' stands for
+// a character the ANSI code page lacks, and would join unrelated names.
+TEST(Crt, NamesThePlatformDoesNotAllowAreRefused) {
+    temp_registry temp;
+    for (const char* name : {"/a?b.txt", "\\x*.txt", "/a:b.txt", "/a|b.txt", "/a\tb.txt"}) {
+        errno = 0;
+        EXPECT_EQ(nullptr, std::fopen((temp.dir + name).c_str(), "wb")) << name;
+        EXPECT_EQ(EINVAL, errno) << name;
+        EXPECT_NE(0, std::rename((temp.dir + "/k.txt").c_str(), (temp.dir + name).c_str()));
+    }
+    EXPECT_TRUE(fs::is_empty(temp.dir));
+    std::string ansi;
+    for (const char* name : {"/t/Ελληνικά", "/t/出力", "/t/Straße", "/t/\xFF"})
+        EXPECT_FALSE(ko_win::exact_ansi_path(name, ansi)) << name;
+    EXPECT_TRUE(ansi.empty());
+    ASSERT_TRUE(ko_win::exact_ansi_path("/t/" + folder_utf8, ansi));
+    EXPECT_EQ("/t/" + folder_1251, ansi);
+    EXPECT_TRUE(ko_win::valid_path("c:\\a\\b.shp"));
 }
 
 } // namespace

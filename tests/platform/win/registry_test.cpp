@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,13 @@ namespace {
 class Registry : public testing::Test {
 protected:
     temp_registry registry;
+
+    static std::string read_file(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
 
     // Forgets what the process has read: the next call reads the file anew.
     void reload() {
@@ -160,6 +168,52 @@ TEST_F(Registry, WritersInSeveralProcessesLoseNothing) {
             EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, key.c_str(), &k)) << key;
             RegCloseKey(k);
         }
+}
+
+// A key name holding a line end and a section header is written escaped:
+// it comes back as one key, and no other key appears.
+TEST_F(Registry, KeyNamesComeBackAsTheyWereWritten) {
+    const std::string name = "a\n[HKEY_CLASSES_ROOT]\n@=\"x\" 100% ]";
+    set(("Odd\\" + name).c_str(), "v", "kept");
+    reload();
+    HKEY k;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, "Odd", &k));
+    char found[128];
+    EXPECT_EQ(ERROR_SUCCESS, RegEnumKeyA(k, 0, found, sizeof found));
+    EXPECT_EQ(name, std::string(found));
+    EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumKeyA(k, 1, found, sizeof found));
+    RegCloseKey(k);
+    EXPECT_EQ("kept", query(HKEY_CLASSES_ROOT, ("Odd\\" + name).c_str(), "v"));
+    EXPECT_EQ("<no value>", query(HKEY_CLASSES_ROOT, "", nullptr));
+}
+
+// A file with a line that cannot be read back is refused whole, for reading
+// and for writing, and stays as it is: no key takes another's values.
+TEST_F(Registry, AFileThatCannotBeReadBackIsRefusedAndKept) {
+    const std::string good = "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
+    for (const std::string bad : {
+             "[HKEY_CLASSES_ROOT\\B\n@=\"b\"\n", // header without "]"
+             "[HKEY_CLASSES_ROOT\\B%4]\n",       // broken escape
+             "\"v\"=dword:1x\n",                 // not a number
+             "\"v\"=hex:01,zz\n",                // not bytes
+             "\"v\"=\"open\n",                   // unclosed text
+             "junk\n",                           // no value line
+         }) {
+        { std::ofstream(registry.file, std::ios::trunc) << good << bad; }
+        reload();
+        HKEY k = nullptr;
+        EXPECT_EQ(ERROR_BADDB, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k)) << bad;
+        EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << bad;
+        EXPECT_EQ(good + bad, read_file(registry.file)) << bad;
+    }
+    // Read-only: refused with access denied, the file kept.
+    std::ofstream(registry.file, std::ios::trunc) << good;
+    ASSERT_EQ(0, chmod(registry.file.c_str(), 0444));
+    reload();
+    EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr));
+    HKEY k = nullptr;
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k));
+    EXPECT_EQ(good, read_file(registry.file));
 }
 
 TEST_F(Registry, AnUnwritableFileIsAWriteFault) {

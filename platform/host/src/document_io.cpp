@@ -1,0 +1,133 @@
+// What reading and writing documents share: files read whole with a bound,
+// and the description parsed with the place of its first problem.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "document_io.h"
+#include "ko_host_standin.h"
+
+namespace ko_host {
+namespace {
+
+using json = nlohmann::json;
+
+// A file descriptor closed when the holder goes.
+class fd_holder {
+public:
+    explicit fd_holder(int fd) : fd_(fd) {}
+    ~fd_holder() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    fd_holder(const fd_holder&) = delete;
+    fd_holder& operator=(const fd_holder&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// "line L, column C" of a byte offset in a text.
+std::string place_of(const std::string& text, size_t offset) {
+    offset = std::min(offset, text.size());
+    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+    size_t line_start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    size_t column =
+        line_start == std::string::npos || offset == 0 ? offset : offset - line_start - 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column + 1);
+}
+
+// The library's tree builder with two changes: every problem, a number
+// beyond a double's range included, becomes a document error naming the
+// place; and nesting deeper than max_json_depth is refused before the tree
+// grows that deep.
+class bounded_builder {
+public:
+    bounded_builder(json& result, const std::string& text, const std::string& source)
+        : dom_(result, true), text_(text), source_(source) {}
+
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(json::number_float_t v, const json::string_t& s) {
+        return dom_.number_float(v, s);
+    }
+    bool string(json::string_t& v) { return dom_.string(v); }
+    bool binary(json::binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) { return deeper() && dom_.start_object(n); }
+    bool key(json::string_t& v) { return dom_.key(v); }
+    bool end_object() { return --depth_, dom_.end_object(); }
+    bool start_array(std::size_t n) { return deeper() && dom_.start_array(n); }
+    bool end_array() { return --depth_, dom_.end_array(); }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& e) {
+        // A syntax error names its place itself; a number beyond a double's
+        // range does not, and is placed at its token, which ends at position.
+        const std::string what = e.what();
+        if (what.find(" at line ") != std::string::npos)
+            throw document_error(source_ + ": not a JSON text: " + what);
+        const size_t start = token.size() < position ? position - token.size() : 0;
+        throw document_error(source_ + ": not a JSON text: " + place_of(text_, start) + ": " +
+                             what);
+    }
+
+private:
+    bool deeper() {
+        if (++depth_ > max_json_depth)
+            throw document_error(source_ + ": not a JSON text: nested deeper than " +
+                                 std::to_string(max_json_depth) + " levels");
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
+    const std::string& text_;
+    const std::string& source_;
+    int depth_ = 0;
+};
+
+} // namespace
+
+std::string read_regular_file(const std::string& path, size_t max_size) {
+    // Opened without waiting, so that a FIFO cannot hold the reader; only a
+    // regular file is then read.
+    fd_holder fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        throw document_error("the file " + path + " does not open: " + std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw document_error("the file " + path + " is not a regular file");
+    if (static_cast<unsigned long long>(st.st_size) > max_size)
+        throw document_error("the file " + path + " is larger than " + std::to_string(max_size) +
+                             " bytes");
+    std::string content(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::read(fd.get(), &content[done], content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw document_error("the file " + path + " cannot be read: " + std::strerror(errno));
+        if (n == 0)
+            break; // shortened while read
+        done += static_cast<size_t>(n);
+    }
+    content.resize(done);
+    return content;
+}
+
+nlohmann::json parse_description(const std::string& text, const std::string& source) {
+    json result;
+    bounded_builder builder(result, text, source);
+    json::sax_parse(text, &builder);
+    return result;
+}
+
+} // namespace ko_host

@@ -1,0 +1,204 @@
+// The host application's commands with bad input and failures: nothing the
+// user gave is replaced, a failure is never saved as a document, and what
+// went wrong is said.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host_test_support.h"
+
+using namespace host_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostApp : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(KO_SAMPLE_DIR, sample, fs::copy_options::recursive);
+        original = read_file(sample + "/document.json");
+    }
+
+    // ko_host with the arguments in the sample folder; standard error joins
+    // the output, the exit status ends it as "rc=N".
+    std::string host(const std::string& args) const {
+        return run("cd '" + sample + "' && timeout 60 '" + KO_HOST_EXE + "' " + args +
+                   " 2>&1; echo rc=$?");
+    }
+
+    // Every table under the folder: exactly header, records and end marker.
+    static void expect_exact_tables(const std::string& folder) {
+        int tables = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() != ".dbf")
+                continue;
+            ++tables;
+            const std::string bytes = read_file(entry.path().string());
+            ASSERT_GE(bytes.size(), 32u) << entry.path();
+            auto number = [&](size_t at, size_t size) {
+                unsigned long value = 0;
+                for (size_t i = size; i-- > 0;)
+                    value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+                return value;
+            };
+            const unsigned long records = number(4, 4), header = number(8, 2),
+                                length = number(10, 2);
+            EXPECT_EQ(header + records * length + 1, bytes.size()) << entry.path();
+            EXPECT_EQ('\x1A', bytes.back()) << entry.path();
+        }
+        EXPECT_GT(tables, 0);
+    }
+
+    temp_folder root;
+    const std::string sample = root.path("/sample");
+    std::string original;
+};
+
+const std::string basic = "build --document document.json --section-layer sectl "
+                          "--relief-layer physl --relief-file geols1/ramr/ramrl.shp";
+
+TEST_F(HostApp, ABuiltDocumentIsSavedAndItsTablesEndAtTheirMarker) {
+    const std::string out = host(basic + " --line-cross TECT_faults=geols1/TECT/TECT_faults.shp"
+                                         " --polygon-cross STRA_units=geols1/STRA/STRA_units.shp"
+                                         " --grav-layer gravl --grav-file geols1/gfys/gravl.shp"
+                                         " --save saved.json");
+    ASSERT_NE(std::string::npos, out.find("rc=0")) << out;
+    EXPECT_TRUE(fs::exists(sample + "/saved.json"));
+    expect_exact_tables(sample + "/geols1");
+}
+
+// A build that fails at the relief's axis file: a link there leads nowhere,
+// so the system's file cannot open. Nothing is saved, and the system's report
+// and the outputs missing are printed.
+TEST_F(HostApp, AFailedBuildSavesNothingAndSaysWhatFailed) {
+    fs::create_directories(sample + "/geols1/ramr");
+    fs::create_symlink(sample + "/none/x.shp", sample + "/geols1/ramr/ramrl_axis.shp");
+    for (const std::string save : {"", " --save failed.json"}) {
+        fs::remove(sample + "/geols1/ramr/ramrl.shp");
+        fs::remove(sample + "/geols1/ramr/ramrl.shx");
+        fs::remove(sample + "/geols1/ramr/ramrl.dbf");
+        const std::string out = host(basic + save);
+        EXPECT_NE(std::string::npos, out.find("result 1 (failed)")) << out;
+        EXPECT_NE(std::string::npos, out.find("rc=1")) << out;
+        EXPECT_NE(std::string::npos, out.find("the system reports: Не могу открыть файл: \"" +
+                                              sample + "/geols1/ramr/ramrl_axis.shp\""))
+            << out;
+        EXPECT_NE(std::string::npos,
+                  out.find("not written: " + sample + "/geols1/ramr/ramrl_text.shp"))
+            << out;
+        EXPECT_NE(std::string::npos, out.find("the document is not saved")) << out;
+    }
+    EXPECT_EQ(original, read_file(sample + "/document.json"));
+    EXPECT_FALSE(fs::exists(sample + "/failed.json"));
+}
+
+// Refused before anything is built: no output folder, every file as it was.
+TEST_F(HostApp, BuildRefusesWhereItWouldReplaceOrMisreadAndBuildsNothing) {
+    const std::string physl = read_file(sample + "/area1/shape/physl.shp");
+    fs::create_directories(sample + "/folder.json");
+    std::ofstream(sample + "/notes.json") << "{\"format\": \"other\"}";
+    fs::copy_file(sample + "/document.json", sample + "/locked.json");
+    fs::permissions(sample + "/locked.json", fs::perms::owner_read | fs::perms::group_read);
+    fs::copy_file(sample + "/document.json", sample + "/locked_doc.json");
+    fs::permissions(sample + "/locked_doc.json", fs::perms::owner_read);
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {basic + " --save area1/shape/physl.shp", "is not a document description"},
+        {basic + " --save area1/shape/physl.dbf", "is not a document description"},
+        {basic + " --save notes.json", "is not a document description"},
+        {basic + " --save folder.json", "is not a document description"},
+        {basic + " --save geols1/ramr/ramrl.dbf", "is a file of the output"},
+        {basic + " --save geols1/ramr/RAMRL_text.prj", "is a file of the output"},
+        {basic + " --save missing/saved.json", "no folder"},
+        {basic + " --save locked.json", "is read-only"},
+        {"build --document locked_doc.json --section-layer sectl --relief-layer physl "
+         "--relief-file geols1/ramr/ramrl.shp",
+         "is read-only"},
+        {basic + " --section-oid 4294967296", "object id from 0 to 2147483647"},
+        {basic + " --section-oid 2147483648", "object id from 0 to 2147483647"},
+        // Names the ANSI code page cannot hold would become "?".
+        {basic + " --line-cross 'TECT_faults=Ελληνικά/f.shp'", "ANSI code page 1251 cannot hold"},
+        {basic + " --line-cross 'TECT_faults=出力/f.shp'", "ANSI code page 1251 cannot hold"},
+        {basic + " --line-cross 'TECT_faults=Straße.shp'", "ANSI code page 1251 cannot hold"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = host(c.args);
+        EXPECT_NE(std::string::npos, out.find("rc=2")) << c.args << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find(c.message)) << c.args << "\n" << out;
+    }
+    EXPECT_FALSE(fs::exists(sample + "/geols1"));
+    EXPECT_EQ(physl, read_file(sample + "/area1/shape/physl.shp"));
+    EXPECT_EQ(original, read_file(sample + "/locked.json"));
+    EXPECT_EQ(original, read_file(sample + "/document.json"));
+    for (const auto& entry : fs::directory_iterator(sample))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find('?')) << entry.path();
+}
+
+TEST_F(HostApp, HelpShowsTheUsage) {
+    const struct {
+        const char* args;
+        const char* text;
+    } cases[] = {
+        {"--help", "usage: ko_host <command>"},
+        {"-h", "  build --document"},
+        {"build --help", "usage: ko_host build --document"},
+        {"open x.json --help", "usage: ko_host open <document.json>"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = host(c.args);
+        EXPECT_NE(std::string::npos, out.find(c.text)) << c.args << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find("rc=0")) << c.args << "\n" << out;
+    }
+}
+
+// Files a description names are read only when they are regular files of a
+// bounded size: a FIFO would hold the reader, /dev/zero never ends.
+TEST_F(HostApp, OpenReadsOnlyRegularFilesAndNamesTheProblem) {
+    ASSERT_EQ(0, ::mkfifo((sample + "/pipe.prj").c_str(), 0644));
+    ASSERT_EQ(0, ::mkfifo((sample + "/pipe.json").c_str(), 0644));
+    std::ofstream(sample + "/big.prj") << std::string((1u << 20) + 1, ' ');
+    const std::string head = R"({"format": "ko-host-document", "version": 1, "maps": [)";
+    const struct {
+        std::string name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"fifo.json", head + R"({"spatial_reference": "pipe.prj"}]})",
+         "fifo.json: maps[0].spatial_reference: the file pipe.prj is not a regular file"},
+        {"zero.json", head + R"({"spatial_reference": "/dev/zero"}]})",
+         "/dev/zero is not a regular file"},
+        {"big.json", head + R"({"spatial_reference": "big.prj"}]})", "is larger than 1048576"},
+        {"huge.json", head + R"({"extent": [0, 0, 1e400, 1]}]})",
+         "huge.json: not a JSON text: line 1, column 73: "},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(sample + "/" + c.name) << c.text;
+        const std::string out = host("open " + c.name);
+        EXPECT_NE(std::string::npos, out.find("rc=1")) << c.name << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find(c.message)) << c.name << "\n" << out;
+    }
+    const std::string out = host("open pipe.json");
+    EXPECT_NE(std::string::npos, out.find("pipe.json is not a regular file")) << out;
+}
+
+// The demo writes into a fresh folder: one that holds files, even of an
+// earlier demo, stays as it was.
+TEST_F(HostApp, TheDemoNeverEmptiesAFolder) {
+    const std::string mine = root.path("/mine");
+    fs::create_directories(mine);
+    std::ofstream(mine + "/document.json") << "mine";
+    std::ofstream(mine + "/document_profile.json") << "mine too";
+    const std::string out = run("KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
+                                "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+                                mine + "' 2>&1; echo rc=$?");
+    EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
+    EXPECT_EQ("mine", read_file(mine + "/document.json"));
+    EXPECT_EQ("mine too", read_file(mine + "/document_profile.json"));
+    EXPECT_TRUE(fs::exists(mine + "-2/document_profile.json")) << out;
+    EXPECT_TRUE(fs::exists(mine + "-2/geols1/ramr/ramrl.shp")) << out;
+}
+
+} // namespace
