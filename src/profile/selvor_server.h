@@ -5,7 +5,7 @@
 
 #include <exception>
 
-#include <ko_exception.h>
+#include <sysutils.hpp>
 #include <windows.h>
 
 // The instance creator of one class: with a controlling object the

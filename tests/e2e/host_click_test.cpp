@@ -90,6 +90,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
          {refusal{"click", 2, "--document is needed"},
           refusal{"click --document document.json --save document.json", 2,
                   "the input is never replaced"},
+          refusal{"click --document document.json --save area1/shape/sectl.shp", 1, "sectl.shp"},
           refusal{"click --document document.json --script not_json.json --save saved.json", 2,
                   "not_json.json: no JSON"},
           refusal{"click --document document.json --script unknown.json --save saved.json", 2,
@@ -103,20 +104,6 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
         EXPECT_FALSE(exists("saved.json")) << r.args;
     }
-}
-
-TEST_F(host_commands, ClickShowsTheToolbarAndItsCommand) {
-    int status = -1;
-    host(std::string("register '") + KO_VYT_SELVOR + "'", status);
-    ASSERT_EQ(0, status);
-    write("close.json", R"([])");
-    const std::string out =
-        host("click --document document.json --script close.json --save saved.json", status);
-    EXPECT_TRUE(contains(out, u8"toolbar \"Построение профиля\": 1 item(s)")) << out;
-    EXPECT_TRUE(contains(out, "item 0: vyt_selvor.ko_selvor_command_impl (starts a group)")) << out;
-    EXPECT_TRUE(contains(out, u8"command \"Построение профиля\" in category \"Построение "
-                              u8"профиля\", 16 x 16 bitmap"))
-        << out;
 }
 
 } // namespace

@@ -197,6 +197,8 @@ int run_click(const arguments& args) {
     }
     try {
         steps = options.script.empty() ? default_user_script() : read_user_script(options.script);
+        if (!options.save.empty())
+            ko_host::check_save_target(options.save);
         // By its full path: the host's workspaces then have full paths, as
         // the dialog's default folders expect.
         TComInterface<IApplication> application =
@@ -211,6 +213,9 @@ int run_click(const arguments& args) {
     } catch (const script_error& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
         return 2;
+    } catch (const ko_host::document_error& e) {
+        std::cerr << "ko_host click: " << e.what() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
         return 1;
