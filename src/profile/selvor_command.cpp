@@ -98,13 +98,17 @@ HRESULT STDMETHODCALLTYPE Tko_selvor_command_implImpl::get_Category(BSTR* catego
 }
 
 // Keeps the hook's application; a hook that gives none leaves the command
-// without one. A plain QueryInterface: no box, no exception, always S_OK.
+// without one. A plain QueryInterface: no box, and no exception passes, so
+// the result is S_OK whatever happens.
 HRESULT STDMETHODCALLTYPE Tko_selvor_command_implImpl::OnCreate(IDispatch* hook) {
     f_application.Reset();
-    IApplication* application = nullptr;
-    if (hook &&
-        SUCCEEDED(hook->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&application))))
-        f_application.Attach(application);
+    try {
+        IApplication* application = nullptr;
+        if (hook && SUCCEEDED(hook->QueryInterface(IID_IApplication,
+                                                   reinterpret_cast<void**>(&application))))
+            f_application.Attach(application);
+    } catch (...) {
+    }
     return S_OK;
 }
 

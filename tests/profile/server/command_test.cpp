@@ -31,6 +31,25 @@ TComInterface<IApplication> sample_application() {
 
 using command_test = server_test;
 
+// A hook that breaks the rules: its QueryInterface throws.
+class throwing_hook : public IDispatch {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override {
+        throw std::runtime_error("broken hook");
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return E_NOTIMPL;
+    }
+};
+
 TEST_F(command_test, PropertiesAsTheHostReadsThem) {
     TComInterface<ICommand> command = new_command();
     VARIANT_BOOL flag = 7;
@@ -132,6 +151,11 @@ TEST_F(command_test, OnCreateKeepsOneApplicationAndOnClickHandsItOn) {
     ASSERT_EQ(S_OK, command->QueryInterface(IID_IConnectionPointContainer,
                                             reinterpret_cast<void**>(&not_an_application)));
     EXPECT_EQ(S_OK, command->OnCreate(reinterpret_cast<IDispatch*>(not_an_application.get())));
+    EXPECT_EQ(second_refs, references(second));
+    // Nor does a hook whose conversion throws.
+    EXPECT_EQ(S_OK, command->OnCreate(second));
+    throwing_hook broken;
+    EXPECT_EQ(S_OK, command->OnCreate(&broken));
     EXPECT_EQ(second_refs, references(second));
     EXPECT_TRUE(boxes.calls.empty());
     EXPECT_EQ(S_OK, command->OnCreate(nullptr));
