@@ -16,21 +16,21 @@ struct Tko_arcgis_axes::layers {
 };
 
 Tko_arcgis_axes::Tko_arcgis_axes() {
-    f_map_holder = new Tko_arcgis_ptr_map;
-    f_graph_group = new Tko_arcgis_ptr_group_layer;
-    f_axes_group = new Tko_arcgis_ptr_group_layer;
-    f_axis_lines_layer = new Tko_arcgis_ptr_feature_layer;
-    f_axis_labels_layer = new Tko_arcgis_ptr_feature_layer;
-    f_profile_layer = new Tko_arcgis_ptr_feature_layer;
+    f_map_holder.reset(new Tko_arcgis_ptr_map);
+    f_graph_group.reset(new Tko_arcgis_ptr_group_layer);
+    f_axes_group.reset(new Tko_arcgis_ptr_group_layer);
+    f_axis_lines_layer.reset(new Tko_arcgis_ptr_feature_layer);
+    f_axis_labels_layer.reset(new Tko_arcgis_ptr_feature_layer);
+    f_profile_layer.reset(new Tko_arcgis_ptr_feature_layer);
 }
 
 Tko_arcgis_axes::~Tko_arcgis_axes() {
-    delete f_profile_layer;
-    delete f_axis_labels_layer;
-    delete f_axis_lines_layer;
-    delete f_axes_group;
-    delete f_graph_group;
-    delete f_map_holder;
+    f_profile_layer.reset();
+    f_axis_labels_layer.reset();
+    f_axis_lines_layer.reset();
+    f_axes_group.reset();
+    f_graph_group.reset();
+    f_map_holder.reset();
 }
 
 void Tko_arcgis_axes::add_to_map(TComInterface<IMap> map, const char* name,

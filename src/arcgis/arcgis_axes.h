@@ -4,6 +4,8 @@
 #ifndef KO_ARCGIS_ARCGIS_AXES_H
 #define KO_ARCGIS_ARCGIS_AXES_H
 
+#include <memory>
+
 #include <windows.h>
 #include <utilcls.h>
 
@@ -44,12 +46,14 @@ private:
                      const char* axis_path, const char* labels_path, layers& made);
     void arrange_groups(const layers& made, const char* name, unsigned char axes_visible);
 
-    Tko_arcgis_ptr_map* f_map_holder;
-    Tko_arcgis_ptr_group_layer* f_graph_group;
-    Tko_arcgis_ptr_group_layer* f_axes_group;
-    Tko_arcgis_ptr_feature_layer* f_axis_lines_layer;
-    Tko_arcgis_ptr_feature_layer* f_profile_layer;
-    Tko_arcgis_ptr_feature_layer* f_axis_labels_layer;
+    // Owned: a holder made before one that cannot be made goes with the
+    // failed constructor.
+    std::unique_ptr<Tko_arcgis_ptr_map> f_map_holder;
+    std::unique_ptr<Tko_arcgis_ptr_group_layer> f_graph_group;
+    std::unique_ptr<Tko_arcgis_ptr_group_layer> f_axes_group;
+    std::unique_ptr<Tko_arcgis_ptr_feature_layer> f_axis_lines_layer;
+    std::unique_ptr<Tko_arcgis_ptr_feature_layer> f_profile_layer;
+    std::unique_ptr<Tko_arcgis_ptr_feature_layer> f_axis_labels_layer;
 };
 
 #endif

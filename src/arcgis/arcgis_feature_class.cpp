@@ -6,7 +6,9 @@
 
 #include "arcgis/arcgis_geometry.h"
 #include "arcgis/arcgis_text.h"
+#include "core/finite2d.h"
 #include "esri_com/esridatasourcesfile_tlb.h"
+#include "ko_exception.h"
 
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;
@@ -83,8 +85,8 @@ TComInterface<IFeatureClass> create_shape_feature_class(const char* path, int ge
                                                         unsigned char has_m, unsigned char has_z) {
     std::string file_name = ExtractFileName(path ? path : "");
     std::string folder = ExtractFilePath(path ? path : "");
-    std::u16string wide_name = to_wide_text(file_name.c_str());
-    std::u16string wide_folder = to_wide_text(folder.c_str());
+    const Tko_wide_string wide_name = to_wide_text(file_name.c_str());
+    const Tko_wide_string wide_folder = to_wide_text(folder.c_str());
 
     TComInterface<IFeatureClass> result;
     TComInterface<IWorkspace> workspace = open_folder(wide_folder.c_str());
@@ -176,6 +178,11 @@ TComInterface<IFeature> create_feature(IFeatureClass* feature_class, const Tko_o
                                        void (*fill)(const Tko_op2d&, Shape*)) {
     TComInterface<IFeatureClass> held(feature_class);
     require_host_object(feature_class, what);
+    // No coordinate that is no finite number reaches the host's files: such
+    // an object ends the operation before the host makes a feature.
+    if (!object_is_finite(object))
+        throw Exception(std::string("Координаты объекта не являются конечными числами: ") + what +
+                        ".");
     TComInterface<IFeature> feature;
     held->CreateFeature(&feature);
     require_host_object(feature, what);

@@ -34,7 +34,8 @@ void copy_field_values(Esrigeodatabase_tlb::IFeature* source,
                        Esrigeodatabase_tlb::IFeature* target);
 
 // A new feature of the class whose shape is a polyline (polygon) of the
-// object's parts; not stored.
+// object's parts; not stored. An object with a coordinate that is no finite
+// number ends the operation with an exception, and no feature is made.
 TComInterface<Esrigeodatabase_tlb::IFeature>
 create_polyline_feature(Esrigeodatabase_tlb::IFeatureClass* feature_class, const Tko_op2d& object);
 TComInterface<Esrigeodatabase_tlb::IFeature>

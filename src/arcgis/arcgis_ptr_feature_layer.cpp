@@ -43,9 +43,8 @@ TComInterface<IDataset> dataset_of(IFeatureLayer* layer) {
 // The name buffer is made large enough for any path of the platform at
 // once, so that it stays where it is: a text it gives out then shows
 // whatever the last call put there.
-Tko_arcgis_ptr_feature_layer::Tko_arcgis_ptr_feature_layer() {
-    f_name_buffer.reserve(name_buffer_size);
-}
+Tko_arcgis_ptr_feature_layer::Tko_arcgis_ptr_feature_layer()
+    : f_name_buffer(name_buffer_size + 1, '\0') {}
 
 Tko_arcgis_ptr_feature_layer::~Tko_arcgis_ptr_feature_layer() {}
 
@@ -127,10 +126,13 @@ void Tko_arcgis_ptr_feature_layer::show_labels(const char* field_name, unsigned 
     layer->put_DisplayAnnotation(VARIANT_TRUE);
 }
 
-// Copies the text into the buffer, which keeps its place.
+// Copies the text into the buffer, which keeps its place; a text too long
+// for it counts as one that cannot be converted.
 const char* Tko_arcgis_ptr_feature_layer::keep(const std::string& text) {
-    f_name_buffer.assign(text);
-    return f_name_buffer.c_str();
+    const size_t length = text.size() <= name_buffer_size ? text.size() : 0;
+    text.copy(f_name_buffer.data(), length);
+    f_name_buffer[length] = '\0';
+    return f_name_buffer.data();
 }
 
 const char* Tko_arcgis_ptr_feature_layer::dataset_name() {

@@ -5,6 +5,7 @@
 #define KO_ARCGIS_ARCGIS_PTR_FEATURE_LAYER_H
 
 #include <string>
+#include <vector>
 
 #include <windows.h>
 #include <utilcls.h>
@@ -35,16 +36,18 @@ public:
     // on top of its point.
     void show_labels(const char* field_name, unsigned char flag);
     // The dataset's name and the workspace's path, in one buffer that the next
-    // call of either replaces; null without a layer, class, dataset or
-    // workspace.
+    // call of either replaces and that never moves; null without a layer,
+    // class, dataset or workspace. A text longer than the longest path gives
+    // the empty text.
     const char* dataset_name();
     const char* workspace_path();
 
 private:
     const char* keep(const std::string& text);
 
-    static const size_t name_buffer_size = 1024;
-    std::string f_name_buffer;
+    // The longest path the platform hands over, in characters.
+    static const size_t name_buffer_size = 4096;
+    std::vector<char> f_name_buffer;
     TComInterface<Esricarto_tlb::IFeatureLayer> f_layer_intf;
 };
 

@@ -8,21 +8,28 @@ using namespace Esridisplay_tlb;
 
 namespace {
 
-// The result of the last to_wide_text call.
-std::u16string wide_text_buffer;
+// The result of the last to_wide_text call. It holds the longest path the
+// platform can hand over, and it never moves: the pointer of an earlier call
+// shows whatever the last call put there, whatever the lengths.
+const int wide_text_capacity = 4096;
+OLECHAR wide_text_buffer[wide_text_capacity + 1];
+
+// The empty host text, spelled so that it is a text of OLECHAR whatever the
+// platform's OLECHAR is.
+const OLECHAR empty_wide_text[] = {0};
 
 } // namespace
 
+// A text longer than the buffer is no name of the platform's files and
+// counts as one that cannot be converted: it gives the empty text.
 const OLECHAR* to_wide_text(const char* text) {
     if (!text)
         text = "";
-    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-    std::vector<OLECHAR> converted(size > 0 ? size : 1, 0);
-    if (size > 0 && MultiByteToWideChar(CP_ACP, 0, text, -1, converted.data(), size) != 0)
-        wide_text_buffer.assign(converted.data());
-    else
-        wide_text_buffer.clear();
-    return wide_text_buffer.c_str();
+    const int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (size <= 0 || size > wide_text_capacity + 1 ||
+        MultiByteToWideChar(CP_ACP, 0, text, -1, wide_text_buffer, size) == 0)
+        wide_text_buffer[0] = 0;
+    return wide_text_buffer;
 }
 
 TComInterface<IColor> make_rgb_color(int color) {
@@ -46,7 +53,8 @@ Tko_host_string::Tko_host_string(const char* text) {
         f_text[0] = 0;
 }
 
-Tko_host_string::Tko_host_string(const OLECHAR* text) : f_text(SysAllocString(text ? text : u"")) {}
+Tko_host_string::Tko_host_string(const OLECHAR* text)
+    : f_text(SysAllocString(text ? text : empty_wide_text)) {}
 
 Tko_host_string::~Tko_host_string() {
     SysFreeString(f_text);

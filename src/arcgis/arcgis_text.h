@@ -11,9 +11,13 @@
 
 #include "esri_com/esridisplay_tlb.h"
 
+// A text of the host's characters, whatever the platform's OLECHAR is.
+typedef std::basic_string<OLECHAR> Tko_wide_string;
+
 // Converts a text into the module's one UTF-16 buffer and returns it; the
 // pointer shows the text until the next call. A text that cannot be
-// converted gives the empty text.
+// converted, or that is longer than the longest path (4096 characters),
+// gives the empty text.
 const OLECHAR* to_wide_text(const char* text);
 
 // A new host colour with the RGB value (0x00BBGGRR).

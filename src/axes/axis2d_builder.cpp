@@ -2,6 +2,7 @@
 
 #include "axes/axis2d_elems.h"
 #include "axes/one_axis2d_builder.h"
+#include "core/finite2d.h"
 
 void Tko_axis2d_params::assign(const Tko_axis2d_params& other) {
     f_horizontal_axis = other.f_horizontal_axis;
@@ -32,6 +33,15 @@ int Tko_axis2d_builder::build(const Tko_axis2d_params& params, double x0, double
     f_vy0 = vy0;
     f_vy1 = vy1;
     f_axis_params->assign(params);
+    // A frame or a value range that is no finite number, or whose span
+    // overflows, has no axis to draw: every position on it would be a NaN or
+    // an infinity. Such a build gives 1 and leaves no elements to write.
+    if (!box_is_finite(Tko_box2d(Tko_point2d(x0, y0), Tko_point2d(x1, y1))) ||
+        !box_is_finite(Tko_box2d(Tko_point2d(vx0, vy0), Tko_point2d(vx1, vy1)))) {
+        f_geom_elems->clear();
+        f_text_elems->clear();
+        return 1;
+    }
     build_axes();
     return 0;
 }

@@ -39,7 +39,9 @@ public:
 
     // Stores the frame (x0, x1, y0, y1 in map units) and the values at its
     // edges, copies the flags (the caller keeps its own set) and builds the
-    // axes, replacing the elements of the last build.
+    // axes, replacing the elements of the last build. Gives 0; 1, with no
+    // elements, when a bound or a span of the frame or of a value range is no
+    // finite number.
     int build(const Tko_axis2d_params& params, double x0, double x1, double y0, double y1,
               double vx0, double vx1, double vy0, double vy1);
     // Builds the flagged axes in the order vertical, bottom, middle, stopping

@@ -4,6 +4,7 @@
 #include "core/str_util.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -54,6 +55,16 @@ bool definitions_fit(const Tko_dbf_prpdefs& defs) {
 void store_image(unsigned char* at, uint32_t width, uint64_t image, uint32_t image_bytes) {
     for (uint32_t i = 0; i < width; ++i)
         at[i] = i < image_bytes ? static_cast<unsigned char>(image >> (8 * i)) : 0;
+}
+
+// A value of a number field (binary 'B', or 'N' and 'F' held as text) that
+// reads as a NaN or an infinity ("nan", "inf", "1e999") is no number a table
+// may hold. Texts that read as no number at all keep their old handling.
+bool number_is_finite(unsigned char type, const char* text) {
+    if (type != 'B' && type != 'N' && type != 'F')
+        return true;
+    double value = 0;
+    return !str_to_double(text, &value) || std::isfinite(value);
 }
 
 } // namespace
@@ -221,6 +232,10 @@ int Tko_file_dbf_exe::set_field(int field_index, const char* text) {
         return 1;
     }
     const descriptor& d = f_descriptors[size_t(field_index)];
+    if (!number_is_finite(d[11], text)) {
+        f_failed = true;
+        return 1;
+    }
     unsigned char* at = f_record.data() + get_u32(d.data() + 12);
     const uint32_t width = d[16];
     if (d[11] == 'B') {

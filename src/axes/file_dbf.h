@@ -64,7 +64,8 @@ public:
     int go_to_record(int index);
     // Stores `text` in field `field_index` of the current record. Gives 0;
     // 1, storing nothing, without a current record or with a field index
-    // outside the table or when the writer is not open.
+    // outside the table or when the writer is not open, or when a number
+    // field is given a text that reads as a NaN or an infinity.
     int set_field(int field_index, const char* text);
     // Appends `count` blank records and rewrites the header. Gives 1.
     int append_records(int count);

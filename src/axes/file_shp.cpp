@@ -2,6 +2,7 @@
 
 #include "axes/bin.h"
 #include "axes/file.h"
+#include "core/finite2d.h"
 #include "core/message_table.h"
 #include "core/path_util.h"
 #include "core/pp2d.h"
@@ -215,8 +216,17 @@ bool Tko_file_shp_exe::commit_record(uint64_t content_bytes) {
     return ok;
 }
 
+// A coordinate that is no finite number never reaches a file: the record is
+// refused like one that could not be written, and close reports it.
+bool Tko_file_shp_exe::refuse_record() {
+    f_failed = true;
+    return false;
+}
+
 bool Tko_file_shp_exe::write_point(const Tko_point2d& point) {
     const uint64_t content_bytes = 20;
+    if (!point_is_finite(point))
+        return refuse_record();
     if (!begin_record(content_bytes))
         return false;
     f_record->put_i32(shp_type_point);
@@ -229,6 +239,8 @@ bool Tko_file_shp_exe::write_point(const Tko_point2d& point) {
 }
 
 bool Tko_file_shp_exe::write_parts(const Tko_op2d& object, int shape_type) {
+    if (!object_is_finite(object))
+        return refuse_record();
     const unsigned part_count = object.count();
     uint64_t point_count = 0;
     for (unsigned i = 0; i < part_count; ++i)

@@ -35,7 +35,8 @@ public:
     int close();
 
     // Append one record; give true when it was assembled and written whole.
-    // A writer with no pair open does nothing and gives false.
+    // A writer with no pair open, or a coordinate that is no finite number,
+    // writes nothing and gives false.
     bool write_point(const Tko_point2d& point);
     bool write_parts(const Tko_op2d& object, int shape_type);
     bool write_polyline(const Tko_op2d& object);
@@ -48,6 +49,7 @@ private:
     Tko_file_shp_exe& operator=(const Tko_file_shp_exe&) = delete;
 
     bool is_open() const;
+    bool refuse_record();
     int open_pair(const char* path);
     bool begin_record(uint64_t content_bytes);
     bool record_complete(uint64_t content_bytes);

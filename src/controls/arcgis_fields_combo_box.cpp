@@ -24,11 +24,15 @@ bool is_value_field(IField* field) {
 
 } // namespace
 
+// The list is filled at once, so that a new picker already offers its first
+// item and shows it chosen, as after any refill; with nothing held yet this
+// asks the host nothing.
 Tko_arcgis_fields_combo_box::Tko_arcgis_fields_combo_box(TComponent* AOwner) : TPanel(AOwner) {
     Height = 26;
     AlignWithMargins = true;
     BevelOuter = bvNone;
     create_controls();
+    fill_fields();
 }
 
 Tko_arcgis_fields_combo_box::~Tko_arcgis_fields_combo_box() {

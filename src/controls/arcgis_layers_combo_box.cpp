@@ -8,12 +8,16 @@ namespace {
 const char* const no_layer_item = "Не выбран";
 } // namespace
 
+// The list is filled at once, so that a new picker already offers its first
+// item and shows it chosen, as after any refill; with nothing held yet this
+// asks the host nothing.
 Tko_arcgis_layers_combo_box::Tko_arcgis_layers_combo_box(TComponent* AOwner)
     : TPanel(AOwner), f_layers(new Tko_arcgis_layers_vector) {
     Height = 26;
     AlignWithMargins = true;
     BevelOuter = bvNone;
     create_controls();
+    fill_layers();
 }
 
 Tko_arcgis_layers_combo_box::~Tko_arcgis_layers_combo_box() {

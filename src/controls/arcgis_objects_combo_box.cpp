@@ -41,6 +41,7 @@ String object_label(IFeature* feature, LONG display_index, LONG oid) {
             label = VarToStr(Variant(value));
             has_text = true;
         } catch (const Exception&) {
+            // No text form: the identifier below.
         }
     }
     VariantClear(&value);
@@ -49,12 +50,16 @@ String object_label(IFeature* feature, LONG display_index, LONG oid) {
 
 } // namespace
 
+// The list is filled at once, so that a new picker already offers its first
+// item and shows it chosen, as after any refill; with nothing held yet this
+// asks the host nothing.
 Tko_arcgis_objects_combo_box::Tko_arcgis_objects_combo_box(TComponent* AOwner)
     : TPanel(AOwner), f_ids(new Tko_arcgis_id_vector) {
     Height = 26;
     AlignWithMargins = true;
     BevelOuter = bvNone;
     create_controls();
+    fill_objects();
 }
 
 Tko_arcgis_objects_combo_box::~Tko_arcgis_objects_combo_box() {

@@ -74,16 +74,18 @@ double Tko_pp2d::length() const {
 void Tko_pp2d::recompute() const {
     f_orientation = 0;
     f_box = Tko_box2d();
-    double sum = 0.0;
-    for (size_t i = 0; i < f_points.size(); ++i) {
-        const Tko_point2d& p = f_points[i];
+    for (const Tko_point2d& p : f_points) {
         f_box.extend(p.x, p.y);
-        if (i > 0) {
+    }
+    // The orientation counts only for a closed path, so only a closed path
+    // adds up its terms (in path order, as one pass would).
+    if (is_closed()) {
+        double sum = 0.0;
+        for (size_t i = 1; i < f_points.size(); ++i) {
+            const Tko_point2d& p = f_points[i];
             const Tko_point2d& q = f_points[i - 1];
             sum += (p.x - q.x) * (p.y + q.y);
         }
-    }
-    if (is_closed()) {
         f_orientation = sum > 0.0 ? 1 : (sum < 0.0 ? 2 : 0);
     }
     f_dirty = false;

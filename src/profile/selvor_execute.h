@@ -89,6 +89,8 @@ private:
 
     void destroy();
 
+    bool next_feature(Esrigeodatabase_tlb::IFeatureCursor* cursor,
+                      TComInterface<Esrigeodatabase_tlb::IFeature>& feature);
     bool read_shape(Esrigeodatabase_tlb::IFeature* feature, shape_kind kind);
     void read_polyline(Esrigeometry_tlb::IGeometry* shape);
     bool scan_isolines(Esricarto_tlb::IFeatureLayer* layer, const std::string& field_name,

@@ -3,6 +3,8 @@
 // that draws the ticks and areas and writes one shapefile per item.
 #include "profile/selvor_execute.h"
 
+#include <cmath>
+
 #include <sysutils.hpp>
 
 #include "arcgis/arcgis_feature_class.h"
@@ -27,6 +29,7 @@ void Tko_selvor_execute::store_feature(IFeature* feature, const std::string& pat
 // Upper function: the relief curve, with straight runs out to a top level a
 // tenth of the section length before its start and after its end. Lower
 // function: the constant bottom. Curve function: the relief curve with gaps.
+// 1 when a level is no finite number.
 int Tko_selvor_execute::build_segment_functions() {
     Tko_segment_func* upper = f_profile_cross->upper_func();
     Tko_segment_func* lower = f_profile_cross->lower_func();
@@ -49,6 +52,11 @@ int Tko_selvor_execute::build_segment_functions() {
         object_to_func(*f_relief_curve, *upper, false);
         object_to_func(*f_relief_curve, *curve, true);
     }
+    // Levels that overflow (a section near the largest number) would carry
+    // infinities into every tick and area.
+    if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(left) ||
+        !std::isfinite(right))
+        return 1;
     upper->set(left, top, true);
     upper->set(right, top, true);
     lower->set(left, bottom, true);
@@ -114,7 +122,7 @@ int Tko_selvor_execute::cross_item(Tko_selvor_cross_params* item, bool write, sh
     TComInterface<IFeatureCursor> cursor;
     source->Search(nullptr, VARIANT_FALSE, &cursor);
     TComInterface<IFeature> feature;
-    while (cursor && (cursor->NextFeature(&feature), feature)) {
+    while (cursor && next_feature(cursor, feature)) {
         if (!read_shape(feature, kind))
             continue;
         const bool crossed =

@@ -3,6 +3,8 @@
 // files.
 #include "profile/selvor_execute.h"
 
+#include <memory>
+
 #include "arcgis/arcgis_feature_class.h"
 #include "arcgis/arcgis_layers.h"
 #include "arcgis/arcgis_ptr_group_layer.h"
@@ -10,6 +12,7 @@
 #include "arcgis/arcgis_ptr_mx_doc.h"
 #include "arcgis/arcgis_text.h"
 #include "axes/axis2d_builder.h"
+#include "core/finite2d.h"
 #include "core/pp2d.h"
 #include "core/profile2d_cross.h"
 #include "core/segment_func.h"
@@ -102,10 +105,10 @@ int Tko_selvor_execute::add_crossing_layers() {
 // section length and the values vy0 to vy1, and writes them.
 int Tko_selvor_execute::write_axes(const std::string& axis_file, const std::string& text_file,
                                    const Tko_box2d& frame, double vy0, double vy1) {
-    Tko_axis2d_params* params = new Tko_axis2d_params();
+    // Held so that it goes also when the build throws.
+    const std::unique_ptr<Tko_axis2d_params> params(new Tko_axis2d_params());
     int result = f_axis_builder->build(*params, frame.xmin, frame.xmax, frame.ymin, frame.ymax, 0.0,
                                        section_length(), vy0, vy1);
-    delete params;
     if (result == 0)
         result = f_axis_builder->write_lines(axis_file.c_str());
     if (result == 0)
@@ -116,7 +119,9 @@ int Tko_selvor_execute::write_axes(const std::string& axis_file, const std::stri
 // The relief line (feature 1, T = 1) and the sea line (feature 2, T = 2) on
 // the chosen scales. The frame spans the whole section and always takes in
 // the value 0; without relief points it is (0, 0)-(L, 0), of zero height, and
-// its vertical axis gets no ticks.
+// its vertical axis gets no ticks. A drawing, frame or value range that
+// overflows (a span of values beyond the largest number, a scale that carries
+// a value there) ends the output with 1 before its files are made.
 int Tko_selvor_execute::write_relief() {
     const Tko_selvor_relief_params* relief = f_run_params->relief();
     const std::string relief_file = relief->relief_file();
@@ -140,6 +145,9 @@ int Tko_selvor_execute::write_relief() {
     f_relief_transform->transform_object(*f_sea_line);
     f_relief_transform->transform_box(frame);
     f_relief_frame = frame;
+    if (!box_is_finite(values) || !box_is_finite(frame) || !object_is_finite(*f_relief_line) ||
+        !object_is_finite(*f_sea_line))
+        return 1;
 
     TComInterface<IFeatureClass> relief_class =
         create_shape_feature_class(relief_file.c_str(), esriGeometryPolyline, 0, 0);
@@ -192,7 +200,9 @@ int Tko_selvor_execute::write_magn_graph() {
 // the highest on its top. A graph without any point (its isolines miss the
 // section line) is skipped like one whose layer could not be read: it has no
 // value range to draw or to label, and a file of it would hold an empty
-// shape under axes of nothing.
+// shape under axes of nothing. A value range that overflows, or a stretch
+// that carries a point beyond the largest number (values a tiny distance
+// apart), ends the output with 1 before its files are made.
 int Tko_selvor_execute::write_graph(Tko_selvor_izolin_params* entry, Tko_op2d* graph,
                                     Tko_affine2d* transform, const char* group_name, int color) {
     if (!entry->enabled() || graph->count() == 0 || !graph->box().valid)
@@ -210,6 +220,8 @@ int Tko_selvor_execute::write_graph(Tko_selvor_izolin_params* entry, Tko_op2d* g
     source.xmax = section_length();
     transform->set_box_to_box(source, f_relief_frame);
     transform->transform_object(*graph);
+    if (!box_is_finite(source) || !object_is_finite(*graph))
+        return 1;
 
     TComInterface<IFeatureClass> graph_class =
         create_shape_feature_class(graph_file.c_str(), esriGeometryPolyline, 0, 0);

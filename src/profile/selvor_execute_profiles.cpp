@@ -3,12 +3,15 @@
 // curves of (distance along the section line, value).
 #include "profile/selvor_execute.h"
 
+#include <cmath>
 #include <memory>
 
+#include <sysutils.hpp>
 #include <variants.hpp>
 
 #include "arcgis/arcgis_geometry.h"
 #include "arcgis/arcgis_text.h"
+#include "core/finite2d.h"
 #include "core/pp2d.h"
 #include "core/profile2d_cross.h"
 #include "profile/selvor_params.h"
@@ -27,17 +30,39 @@ esriGeometryType geometry_type(IGeometry* shape) {
     return type;
 }
 
+// A host call that fails while a layer is read ends the build: a layer read
+// in part must not give a result reported as built.
+void require_read(HRESULT result) {
+    if (FAILED(result))
+        throw EInOutError("Не читается объект слоя.");
+}
+
 // The feature's own shape, projected in place into the reference when one is
 // given; empty when the feature has none.
 TComInterface<IGeometry> projected_shape(IFeature* feature, ISpatialReference* reference) {
     TComInterface<IGeometry> shape;
-    feature->get_Shape(&shape);
+    require_read(feature->get_Shape(&shape));
     if (shape && reference)
-        shape->Project(reference);
+        require_read(shape->Project(reference));
     return shape;
 }
 
+// A number that is no finite number is read like one that is no number at
+// all: it ends the build.
+double finite_value(const Variant& value) {
+    const double number = VarToDouble(value);
+    if (!std::isfinite(number))
+        throw EConvertError("Значение изолинии не является конечным числом.");
+    return number;
+}
+
 } // namespace
+
+// The cursor's next feature into the holder; false at the end of the layer.
+bool Tko_selvor_execute::next_feature(IFeatureCursor* cursor, TComInterface<IFeature>& feature) {
+    require_read(cursor->NextFeature(&feature));
+    return feature.IsBound();
+}
 
 void Tko_selvor_execute::read_polyline(IGeometry* shape) {
     TComInterface<IPolyline> polyline(shape);
@@ -48,7 +73,8 @@ void Tko_selvor_execute::read_polyline(IGeometry* shape) {
 // Reads a feature's shape into the work object: lines take a polyline (one
 // part per path) or a line (one part of its points), polygons a polygon (one
 // part per ring); any other type reads as nothing. False for a feature
-// without shape, which the caller passes over whole.
+// without shape, which the caller passes over whole. A coordinate that is no
+// finite number cannot be read and ends the build.
 bool Tko_selvor_execute::read_shape(IFeature* feature, shape_kind kind) {
     TComInterface<IGeometry> shape = projected_shape(feature, f_spatial_reference);
     if (!shape)
@@ -68,11 +94,14 @@ bool Tko_selvor_execute::read_shape(IFeature* feature, shape_kind kind) {
         TComInterface<IPointCollection> points(line.get());
         points_to_path(points, *f_feature_shape->add_part());
     }
+    if (!object_is_finite(*f_feature_shape))
+        throw EConvertError("Координаты объекта не являются конечными числами.");
     return true;
 }
 
 // Every part of the section shape, in order, becomes one path: the end of a
-// part is joined to the start of the next by an ordinary section segment.
+// part is joined to the start of the next by an ordinary section segment. A
+// section whose length overflows has no distances to measure along it.
 int Tko_selvor_execute::read_section_line() {
     f_section_path->clear();
     Tko_feature_ptr feature = f_run_params->line()->feature();
@@ -80,7 +109,7 @@ int Tko_selvor_execute::read_section_line() {
         for (unsigned i = 0; i < f_feature_shape->count(); ++i)
             f_section_path->append(*f_feature_shape->part(i), false);
     }
-    if (f_section_path->count() < 2)
+    if (f_section_path->count() < 2 || !std::isfinite(section_length()))
         return 1;
     f_profile_cross->section()->assign(*f_section_path);
     return 0;
@@ -89,8 +118,8 @@ int Tko_selvor_execute::read_section_line() {
 // Crosses the section line with every isoline of the layer's feature class,
 // each carrying its value of the field, and makes the curve a copy of the
 // profile curve. False, and the curve untouched, when the layer, its class,
-// the cursor or the field is missing. A value that is no number raises the
-// class library's conversion error, which ends the build.
+// the cursor or the field is missing. A value that is no finite number
+// raises the class library's conversion error, which ends the build.
 bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& field_name,
                                        Tko_op2d* curve) {
     if (!layer)
@@ -108,15 +137,16 @@ bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& 
     if (index < 0)
         return false;
     TComInterface<IFeature> feature;
-    while (cursor->NextFeature(&feature), feature) {
+    while (next_feature(cursor, feature)) {
         if (!read_shape(feature, lines_shape))
             continue;
         VARIANT value;
         VariantInit(&value);
-        feature->get_Value(index, &value);
+        const HRESULT read = feature->get_Value(index, &value);
         const Variant held(value);
         VariantClear(&value);
-        f_profile_cross->add_crossings(*f_feature_shape, VarToDouble(held));
+        require_read(read);
+        f_profile_cross->add_crossings(*f_feature_shape, finite_value(held));
     }
     f_profile_cross->build_profile_curve(*f_cross_result);
     curve->assign(*f_cross_result);

@@ -3,6 +3,7 @@
 #include "arcgis/arcgis_feature_class.h"
 
 #include <filesystem>
+#include <limits>
 
 #include <shapefil.h>
 
@@ -188,6 +189,21 @@ TEST(ArcgisFeatureClass, AFeatureIsInTheClassOnlyOnceStored) {
     EXPECT_EQ(object_parts(object), host_parts(shape));
     ASSERT_EQ(S_OK, f->Store());
     EXPECT_EQ(1, feature_count(c));
+}
+
+TEST(ArcgisFeatureClass, CoordinatesThatAreNoFiniteNumbersEndTheOperation) {
+    temp_folder dir;
+    auto lines = create_shape_feature_class(dir.path("/lines.shp").c_str(), 3, 0, 0);
+    auto rings = create_shape_feature_class(dir.path("/rings.shp").c_str(), 4, 0, 0);
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        Tko_op2d object;
+        fill_object(object, {{0, 0, 1, 1}, {2, 2, bad, 3, 2, 2}});
+        EXPECT_THROW(create_polyline_feature(lines, object), Exception);
+        EXPECT_THROW(create_polygon_feature(rings, object), Exception);
+    }
+    EXPECT_EQ(0, feature_count(lines));
+    EXPECT_EQ(0, feature_count(rings));
 }
 
 TEST(ArcgisFeatureClass, AnEmptyClassEndsTheOperation) {

@@ -1,5 +1,7 @@
 // The feature-layer holder: visibility, renderers, labels, and the names of
 // the dataset and the workspace.
+#include <filesystem>
+
 #include "arcgis/arcgis_feature_class.h"
 #include "arcgis/arcgis_layers.h"
 #include "arcgis/arcgis_ptr_feature_layer.h"
@@ -80,6 +82,25 @@ TEST(ArcgisFeatureLayer, DatasetNameAndWorkspacePathShareOneBuffer) {
     holder.set_interface(create_host_object<IFeatureLayer>(CLSID_FeatureLayer));
     EXPECT_EQ(nullptr, holder.dataset_name()) << "a layer without class";
     EXPECT_EQ(nullptr, holder.workspace_path());
+}
+
+TEST(ArcgisFeatureLayer, TheBufferKeepsItsPlaceForAPathOfAnyLength) {
+    // A workspace over 1024 characters deep: five folders of 240 letters.
+    temp_folder dir;
+    std::string folder = dir.path();
+    for (char letter : std::string("abcde"))
+        folder += "/" + std::string(240, letter);
+    std::filesystem::create_directories(folder);
+    ASSERT_GT(folder.size(), 1024u);
+    create_shape_feature_class((folder + "/sectl.shp").c_str(), 3, 0, 0);
+    Tko_arcgis_ptr_feature_layer holder;
+    holder.set_interface(open_shape_layer((folder + "/sectl.shp").c_str()));
+    const char* name = holder.dataset_name();
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ(std::string("sectl"), name);
+    const char* path = holder.workspace_path();
+    ASSERT_EQ(name, path);
+    EXPECT_EQ(folder, std::string(name)) << "the first pointer now shows the long path";
 }
 
 TEST(ArcgisFeatureLayer, AnyNonzeroFlagShowsTheLayer) {

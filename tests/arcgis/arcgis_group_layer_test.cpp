@@ -10,6 +10,12 @@ using namespace arcgis_test;
 
 namespace {
 
+// The number of references the object holds now.
+ULONG references(IUnknown* object) {
+    object->AddRef();
+    return object->Release();
+}
+
 bool visible(ILayer* layer) {
     VARIANT_BOOL value = VARIANT_FALSE;
     layer->get_Visible(&value);
@@ -53,11 +59,33 @@ TEST(ArcgisGroupLayer, LayersInOrderNameVisibilityAndExpandedState) {
 }
 
 TEST(ArcgisGroupLayer, AHolderWithoutGroupIgnoresEverything) {
-    Tko_arcgis_ptr_group_layer holder;
+    TComInterface<IGroupLayer> group = new_group_layer();
+    const ULONG group_references = references(group);
+    VARIANT_BOOL expanded_before = VARIANT_FALSE;
+    group->get_Expanded(&expanded_before);
+    Tko_arcgis_ptr_group_layer holder(group);
+    holder.set_name("Рельеф");
+    holder.set_interface(nullptr);
+    EXPECT_EQ(group_references, references(group)) << "the group is let go";
+
+    TComInterface<ILayer> layer = create_host_object<ILayer>(CLSID_FeatureLayer);
+    const ULONG layer_references = references(layer);
     holder.set_name("x");
     holder.set_visible(0);
-    holder.set_expanded(0);
-    holder.add_layer(create_host_object<ILayer>(CLSID_FeatureLayer));
-    holder.set_interface(nullptr);
-    holder.set_name("x");
+    holder.set_expanded(expanded_before ? 0 : 1);
+    holder.add_layer(layer);
+    EXPECT_EQ(layer_references, references(layer)) << "the layer is kept nowhere";
+
+    // The group it held before is left as it was.
+    BSTR name = nullptr;
+    group->get_Name(&name);
+    EXPECT_EQ(u"Рельеф", std::u16string(name));
+    SysFreeString(name);
+    EXPECT_TRUE(visible(group));
+    VARIANT_BOOL expanded = VARIANT_FALSE;
+    group->get_Expanded(&expanded);
+    EXPECT_EQ(expanded_before, expanded);
+    LONG count = -1;
+    TComInterface<ICompositeLayer>(group.get())->get_Count(&count);
+    EXPECT_EQ(0, count);
 }

@@ -22,6 +22,19 @@ TEST(ArcgisText, TheSharedBufferShowsTheLastText) {
     EXPECT_EQ(u"second", std::u16string(first));
 }
 
+TEST(ArcgisText, TheSharedBufferKeepsItsPlaceForLongTexts) {
+    const OLECHAR* first = to_wide_text("ab");
+    const std::string letters(50, 'x');
+    ASSERT_EQ(first, to_wide_text(letters.c_str()));
+    EXPECT_EQ(std::u16string(50, u'x'), std::u16string(first));
+    const std::string longest_path(4096, 'p');
+    ASSERT_EQ(first, to_wide_text(longest_path.c_str()));
+    EXPECT_EQ(std::u16string(4096, u'p'), std::u16string(first));
+    // Longer than any path of the platform: no name, the empty text.
+    ASSERT_EQ(first, to_wide_text((longest_path + "p").c_str()));
+    EXPECT_EQ(u"", std::u16string(first));
+}
+
 TEST(ArcgisText, CyrillicFollowsTheAnsiCodePage) {
     EXPECT_EQ(u"Разрез", std::u16string(to_wide_text("Разрез")));
     ASSERT_TRUE(ko_win::set_ansi_code_page(1252));

@@ -1,5 +1,6 @@
 #include "axes/axis2d_builder.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,31 @@ TEST(Axis2dBuilder, FlatValuesGiveBareAxisLines) {
     EXPECT_EQ(b.build(Tko_axis2d_params(), 0, 20, 0, 10, 0, 1000, 12, 12), 0);
     EXPECT_EQ(geom_types(*b.geom_elems()), (std::vector<int>{1, 1, 3, 2}));
     EXPECT_EQ(b.text_elems()->count(), 6);
+}
+
+// A frame or a value range with a NaN, an infinity or a span beyond the
+// largest number has no axis: the build gives 1 and leaves nothing to write,
+// not even the elements of the build before it.
+TEST(Axis2dBuilder, FramesAndRangesThatAreNoFiniteNumbersGiveNoAxes) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct bounds {
+        double x0, x1, y0, y1, vx0, vx1, vy0, vy1;
+    };
+    const bounds cases[] = {
+        {nan, 20, 0, 10, 0, 1000, -40, 40},    {0, 20, 0, inf, 0, 1000, -40, 40},
+        {0, 20, 0, 10, 0, nan, -40, 40},       {0, 20, 0, 10, 0, 1000, -inf, 40},
+        {-1e308, 1e308, 0, 10, 0, 1000, 0, 1}, {0, 20, 0, 10, 0, 1000, -1e308, 1e308},
+    };
+    for (const bounds& c : cases) {
+        Tko_axis2d_builder b;
+        ASSERT_EQ(b.build(Tko_axis2d_params(), 0, 20, 0, 10, 0, 1000, -40, 40), 0);
+        EXPECT_EQ(b.build(Tko_axis2d_params(), c.x0, c.x1, c.y0, c.y1, c.vx0, c.vx1, c.vy0, c.vy1),
+                  1)
+            << c.x0 << " " << c.x1 << " " << c.vy0 << " " << c.vy1;
+        EXPECT_EQ(b.geom_elems()->count(), 0);
+        EXPECT_EQ(b.text_elems()->count(), 0);
+    }
 }
 
 TEST(Axis2dElems, ResizeAppendAndStableSort) {

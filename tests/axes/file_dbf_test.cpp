@@ -176,6 +176,28 @@ TEST_F(DbfWriter, BinaryAndIntegerFields) {
               Bytes(24, 0));
 }
 
+// A number field never takes a NaN or an infinity, in binary or as text;
+// a text that is no number at all keeps its old handling (0 in binary).
+TEST_F(DbfWriter, NumbersThatAreNoFiniteNumbersAreRefused) {
+    Tko_dbf_prpdefs defs;
+    define(defs, {{"B", 'B', 8}, {"N", 'N', 8}, {"F", 'F', 8}, {"C", 'C', 8}});
+    Tko_file_dbf table;
+    ASSERT_EQ(table.create(path("finite").c_str(), defs, 1), 0);
+    table.go_to_record(0);
+    for (const char* text : {"nan", "inf", "-INF", "1e999"})
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(table.set_field(f, text), 1) << text << " in field " << f;
+    EXPECT_EQ(table.set_field(0, "2.5"), 0);
+    EXPECT_EQ(table.set_field(1, "abc"), 0);
+    EXPECT_EQ(table.set_field(3, "nan"), 0) << "a text field holds any text";
+    EXPECT_EQ(table.close(), 1);
+    Bytes bytes = read_file(path("finite"));
+    const size_t record = 32 + 4 * 32 + 1;
+    EXPECT_EQ(le64(bytes, record + 1), 2.5);
+    EXPECT_EQ(std::string(bytes.begin() + long(record) + 9, bytes.begin() + long(record) + 33),
+              "abc             nan     ");
+}
+
 // The current record stays in the buffer: going to it again neither reads
 // it back (which would lose the change) nor writes it.
 TEST_F(DbfWriter, RecordBufferWrittenBackOnMoveOrClose) {

@@ -8,6 +8,7 @@
 #include <shapefil.h>
 
 #include <algorithm>
+#include <limits>
 
 #include <unistd.h>
 
@@ -336,6 +337,30 @@ TEST_F(ShpWriter, FullDeviceReportedFromResults) {
         std::string report = "Ошибка записи в файл: \"" + dir.file(name + full) + "\"";
         EXPECT_NE(std::find(sink.texts.begin(), sink.texts.end(), report), sink.texts.end());
     }
+}
+
+// A NaN or an infinity is refused like a record that cannot be written: the
+// records before it stay, nothing of it reaches either file, close reports it.
+TEST_F(ShpWriter, CoordinatesThatAreNoFiniteNumbersAreRefused) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    Tko_file_shp points;
+    ASSERT_EQ(points.create(shp("points").c_str(), shp_type_point), 0);
+    EXPECT_TRUE(points.write_point(Tko_point2d(1, 2)));
+    EXPECT_FALSE(points.write_point(Tko_point2d(nan, 0)));
+    EXPECT_FALSE(points.write_point(Tko_point2d(0, -inf)));
+    EXPECT_EQ(points.close(), 1);
+    EXPECT_EQ(read_file(shp("points")).size(), 128u);
+    EXPECT_EQ(read_file(shx("points")).size(), 108u);
+
+    Tko_file_shp lines;
+    ASSERT_EQ(lines.create(shp("lines").c_str(), shp_type_polyline), 0);
+    Tko_op2d object;
+    add_path(object, {Tko_point2d(0, 0), Tko_point2d(1, 1)});
+    add_path(object, {Tko_point2d(2, 2), Tko_point2d(inf, 3)});
+    EXPECT_FALSE(lines.write_polyline(object));
+    EXPECT_EQ(lines.close(), 1);
+    EXPECT_EQ(read_file(shp("lines")), header(50, shp_type_polyline, 0.0, 0.0, 1.0, 1.0));
 }
 
 TEST_F(ShpWriter, WritesAfterCloseAreFailures) {

@@ -27,6 +27,8 @@ protected:
 TEST_F(FieldPicker, ListsTheEditableFieldsThatAreNotTheShape) {
     EXPECT_EQ(26, picker->Height);
     EXPECT_EQ(csDropDownList, picker->f_combo_box->Style);
+    EXPECT_EQ(names{"Не выбрано"}, items()) << "a new picker";
+    EXPECT_EQ(0, picker->f_combo_box->ItemIndex);
     picker->set_field_name("NAME");
     EXPECT_EQ(names{"Не выбрано"}, items()) << "no field set";
     EXPECT_EQ("", picker->f_field_name) << "cleared without a field set";

@@ -73,6 +73,8 @@ TEST_F(LayerMap, ListsTheLayersTheFilterAndTheGeometrySetAdmitInTheHostsOrder) {
 
 TEST_F(LayerMap, WithoutAMapOnlyTheNoLayerItem) {
     auto* p = picker();
+    EXPECT_EQ(names{"Не выбран"}, items_of(p->f_combo_box->Items)) << "a new picker";
+    EXPECT_EQ(0, p->f_combo_box->ItemIndex);
     EXPECT_EQ(26, p->Height);
     EXPECT_EQ(csDropDownList, p->f_combo_box->Style);
     EXPECT_EQ(185, p->f_caption_panel->Width);

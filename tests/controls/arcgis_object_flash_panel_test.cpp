@@ -5,6 +5,8 @@
 
 #include "arcgis_controls_support.h"
 
+#include <algorithm>
+
 using namespace controls_test;
 using namespace Esricarto_tlb;
 using namespace Esridisplay_tlb;
@@ -56,13 +58,31 @@ TEST_F(Flash, ButtonsAreEnabledWithAClassAFeatureAndADisplay) {
     panel->set_object_id(0);
     panel->set_feature_class(nullptr);
     EXPECT_FALSE(enabled());
+}
 
-    // Without a class neither handler does anything, whoever calls it.
-    ko_host::clear_recorded_drawing(scene.application());
-    panel->on_flash_click(nullptr);
-    panel->on_zoom_click(nullptr);
-    EXPECT_TRUE(drawn().empty());
-    EXPECT_TRUE(sleeps.waits.empty());
+TEST_F(Flash, WithoutAClassAFeatureOrADisplayNeitherHandlerDoesAnything) {
+    panel->set_map(scene.map());
+    TComInterface<IActiveView> view(scene.map());
+    TComInterface<IEnvelope> before;
+    view->get_Extent(&before);
+    for (int missing = 0; missing < 3; ++missing) {
+        show("sectl", missing == 1 ? -1 : 0);
+        if (missing == 0)
+            panel->set_feature_class(nullptr);
+        if (missing == 2)
+            panel->set_screen_display(nullptr);
+        EXPECT_FALSE(enabled()) << missing;
+        panel->on_flash_click(nullptr); // called as if the button could be clicked
+        panel->on_zoom_click(nullptr);
+        EXPECT_TRUE(drawn().empty()) << missing;
+        EXPECT_TRUE(sleeps.waits.empty()) << missing;
+        TComInterface<IEnvelope> after;
+        view->get_Extent(&after);
+        double a[4], b[4];
+        before->QueryCoords(&a[0], &a[1], &a[2], &a[3]);
+        after->QueryCoords(&b[0], &b[1], &b[2], &b[3]);
+        EXPECT_TRUE(std::equal(a, a + 4, b)) << missing << ": no zoom";
+    }
 }
 
 TEST_F(Flash, AFeatureBlinksThreeTimesInWhiteWithTheXorPen) {

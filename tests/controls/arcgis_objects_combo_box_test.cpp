@@ -56,6 +56,8 @@ protected:
 } // namespace
 
 TEST_F(ObjectLayers, LabelsFeaturesByTheDisplayFieldOrTheirIdentifier) {
+    EXPECT_EQ(names{"Не выбран"}, items()) << "a new picker";
+    EXPECT_EQ(0, picker->f_combo_box->ItemIndex);
     EXPECT_EQ(26, picker->Height);
     EXPECT_EQ(26, picker->f_top_panel->Height);
     EXPECT_EQ(picker->f_top_panel, picker->f_combo_box->Parent.get());

@@ -173,6 +173,7 @@ TEST(SelvorSection, AnIsolineCrossingTwiceAndAMissingFieldOrLayer) {
 // fault crossing at 50, and the relief drawn at 1 : 200 000 across and
 // 1 : 50 000 up.
 struct level_case {
+    const char* name;
     std::vector<std::pair<double, std::string>> relief; // empty: isolines miss the section
     double bottom;
     double top;
@@ -180,6 +181,10 @@ struct level_case {
     double tick_y0;
     double tick_y1;
 };
+
+void PrintTo(const level_case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SelvorLevels : public ::testing::TestWithParam<level_case> {};
 
@@ -237,13 +242,26 @@ INSTANTIATE_TEST_SUITE_P(
     Relief, SelvorLevels,
     ::testing::Values(
         // The worked case: top 50, bottom 0; the tick at 50 reaches 35.
-        level_case{{{20, "50"}, {80, "20"}}, 0, 50, box(0, 0, 0.05, 0.1), 0, 0.07},
-        level_case{{{20, "50"}, {80, "-20"}}, -20, 50, box(0, -0.04, 0.05, 0.1), -0.04, 0.03},
-        level_case{{{20, "-40"}, {80, "-10"}}, -40, 2.5, box(0, -0.08, 0.05, 0), -0.08, -0.05},
+        level_case{"AboveZero", {{20, "50"}, {80, "20"}}, 0, 50, box(0, 0, 0.05, 0.1), 0, 0.07},
+        level_case{"AcrossZero",
+                   {{20, "50"}, {80, "-20"}},
+                   -20,
+                   50,
+                   box(0, -0.04, 0.05, 0.1),
+                   -0.04,
+                   0.03},
+        level_case{"BelowZero",
+                   {{20, "-40"}, {80, "-10"}},
+                   -40,
+                   2.5,
+                   box(0, -0.08, 0.05, 0),
+                   -0.08,
+                   -0.05},
         // No relief point: a frame of zero height, ticks from 0 to 0.025 L.
-        level_case{{}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0.005},
+        level_case{"NoReliefPoint", {}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0.005},
         // A relief all at 0: the frame is flat as well.
-        level_case{{{20, "0"}, {80, "0"}}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0}));
+        level_case{"AllAtZero", {{20, "0"}, {80, "0"}}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0}),
+    [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
 
 TEST(SelvorLevels, WorkedFunctionsHoldTheReliefBreakpoints) {
     scene s;

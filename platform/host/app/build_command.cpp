@@ -193,13 +193,12 @@ std::string utf8(BSTR text) {
 std::string dataset_name(IFeatureLayer* layer) {
     TComInterface<IFeatureClass> feature_class;
     layer->get_FeatureClass(&feature_class);
-    IDataset* dataset = nullptr;
+    TComInterface<IDataset> dataset;
     if (!feature_class ||
         FAILED(feature_class->QueryInterface(IID_IDataset, reinterpret_cast<void**>(&dataset))))
         return "";
     BSTR name = nullptr;
     dataset->get_Name(&name);
-    dataset->Release();
     return utf8(name);
 }
 

@@ -8,6 +8,10 @@
 namespace ko_host {
 
 HRESULT geometry_object::project(ISpatialReference* target) {
+    // Shapes are mostly read in the system they are projected into: those
+    // are left alone without a copy of their vertices.
+    if (projection_changes_nothing(reference_, target))
+        return S_OK;
     std::vector<vertex> v = vertices();
     bool changed = false;
     HRESULT hr = project_vertices(reference_, target, v, changed);

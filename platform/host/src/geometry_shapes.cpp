@@ -20,6 +20,14 @@ public:
     explicit point_obj(const vertex& v = {NAN, NAN}) : x_(v.x), y_(v.y) {}
     KO_HOST_IUNKNOWN
 
+    // Makes a released point new again: these coordinates, no Z, M or
+    // spatial reference.
+    void renew(const vertex& v) {
+        x_ = v.x;
+        y_ = v.y;
+        z_ = m_ = NAN;
+    }
+
     esriGeometryType type() const override { return esriGeometryPoint; }
     bool empty() const override { return std::isnan(x_) || std::isnan(y_); }
     void clear() override { x_ = y_ = z_ = m_ = NAN; }
@@ -60,10 +68,50 @@ protected:
             return static_cast<IPoint*>(this);
         return nullptr;
     }
+    void last_released() override;
 
 private:
     double x_, y_, z_ = NAN, m_ = NAN;
 };
+
+// Points that their last holder has released wait here to be handed out again
+// as new points, so that reading a shape point by point allocates nothing per
+// point; a point that someone still holds is never among them. Host objects
+// live on one thread (their counts are not atomic), so one list serves. It
+// has no destructor: points left in it at exit stay reachable.
+struct spare_points {
+    static constexpr size_t capacity = 16;
+    point_obj* points[capacity];
+    size_t count;
+};
+spare_points spares;
+
+point_obj* take_point(const vertex& v) {
+    if (spares.count == 0)
+        return new point_obj(v);
+    point_obj* point = spares.points[--spares.count];
+    point->renew(v);
+    return point;
+}
+
+// A point is an IPoint: no interface lookup on the way out.
+HRESULT give_point(const vertex& v, IPoint** out) {
+    if (!out)
+        return E_POINTER;
+    point_obj* point = take_point(v);
+    point->add_ref();
+    *out = point;
+    return S_OK;
+}
+
+void point_obj::last_released() {
+    set_reference(nullptr);
+    if (spares.count == spare_points::capacity) {
+        delete this;
+        return;
+    }
+    spares.points[spares.count++] = this;
+}
 
 // IPointCollection over Self's vertex_list.
 template <class Self> class point_collection_methods : public IPointCollection {
@@ -80,7 +128,7 @@ public:
         *point = nullptr;
         if (index < 0 || static_cast<size_t>(index) >= items().size())
             return fail(E_INVALIDARG, "point index out of range");
-        return new_point(items()[static_cast<size_t>(index)], point);
+        return give_point(items()[static_cast<size_t>(index)], point);
     }
     HRESULT STDMETHODCALLTYPE AddPoint(IPoint* point, VARIANT* before, VARIANT* after) override {
         if (self().fixed_size())
@@ -288,11 +336,11 @@ private:
 } // namespace
 
 HRESULT new_point(const vertex& v, IPoint** out) {
-    return hand_out(new point_obj(v), IID_IPoint, reinterpret_cast<void**>(out));
+    return give_point(v, out);
 }
 
 host_object* new_point_object(const vertex& v) {
-    return new point_obj(v);
+    return take_point(v);
 }
 
 host_object* new_vertex_list(esriGeometryType type, std::vector<vertex> points) {
@@ -347,7 +395,7 @@ TComInterface<IEnvelope> copy_envelope(IEnvelope* envelope) {
 }
 
 HRESULT create_point(REFIID riid, void** object) {
-    return create_object<point_obj>(riid, object);
+    return hand_out(take_point({NAN, NAN}), riid, object);
 }
 HRESULT create_multipoint(REFIID riid, void** object) {
     return create_object<multipoint_obj>(riid, object);

@@ -4,13 +4,6 @@
 
 namespace ko_host {
 
-ULONG host_object::release() {
-    ULONG n = --refs_;
-    if (n == 0)
-        delete this;
-    return n;
-}
-
 HRESULT host_object::query(REFIID riid, void** object) {
     if (!object)
         return E_POINTER;

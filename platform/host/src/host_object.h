@@ -21,12 +21,20 @@ public:
     virtual ~host_object() = default;
 
     ULONG add_ref() { return ++refs_; }
-    ULONG release();
+    ULONG release() {
+        ULONG n = --refs_;
+        if (n == 0)
+            last_released();
+        return n;
+    }
     HRESULT query(REFIID riid, void** object);
 
 protected:
     // The interface for riid, or null; IUnknown must be answered.
     virtual void* find_interface(REFIID riid) = 0;
+    // Called when the last reference goes: deletes the object, unless a class
+    // keeps its objects for reuse.
+    virtual void last_released() { delete this; }
 
 private:
     ULONG refs_ = 0;

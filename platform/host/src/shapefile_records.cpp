@@ -18,9 +18,9 @@ struct object_deleter {
 using object_ptr = std::unique_ptr<SHPObject, object_deleter>;
 
 std::vector<vertex> vertices_of(const SHPObject& o, int first, int end) {
-    std::vector<vertex> v;
+    std::vector<vertex> v(static_cast<size_t>(end - first));
     for (int i = first; i < end; ++i)
-        v.push_back({o.padfX[i], o.padfY[i]});
+        v[static_cast<size_t>(i - first)] = {o.padfX[i], o.padfY[i]};
     return v;
 }
 

@@ -17,43 +17,88 @@ PJ_CONTEXT* proj_context() {
     return context.get();
 }
 
+// A PROJ context that finds no database and says nothing: it tells whether
+// PROJ reads a text at all, which needs no look-up of names. Opening and
+// searching the database is what reading costs, and a text is looked up
+// only when a shape is projected from it into another.
+PJ_CONTEXT* checking_context() {
+    static std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context = [] {
+        PJ_CONTEXT* c = proj_context_create();
+        proj_log_func(c, nullptr, [](void*, int, const char*) {});
+        const char* nowhere[] = {""};
+        proj_context_set_search_paths(c, 1, nowhere);
+        return std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)>(c,
+                                                                            proj_context_destroy);
+    }();
+    return context.get();
+}
+
 struct pj_deleter {
     void operator()(PJ* p) const { proj_destroy(p); }
 };
 using pj_ptr = std::unique_ptr<PJ, pj_deleter>;
 
+pj_ptr read_wkt(PJ_CONTEXT* context, const std::string& wkt) {
+    PROJ_STRING_LIST warnings = nullptr, errors = nullptr;
+    pj_ptr crs(proj_create_from_wkt(context, wkt.c_str(), nullptr, &warnings, &errors));
+    proj_string_list_destroy(warnings);
+    proj_string_list_destroy(errors);
+    return crs;
+}
+
+class spatial_reference_obj;
+
+// The known systems alive, by their text. A system is immutable, so every
+// class, map and shape that names the same text shares one object, and PROJ
+// reads each text once while it is in use. The list is never destroyed, so
+// that a system released late in the process's exit still finds it.
+std::map<std::string, spatial_reference_obj*>& known_systems() {
+    static auto* systems = new std::map<std::string, spatial_reference_obj*>();
+    return *systems;
+}
+
 class spatial_reference_obj final : public IUnknownCoordinateSystem, public host_object {
 public:
     spatial_reference_obj() = default;
+    // Known when PROJ reads the text, without its database or else with it.
     explicit spatial_reference_obj(const std::string& wkt) {
-        PROJ_STRING_LIST warnings = nullptr, errors = nullptr;
-        crs_.reset(proj_create_from_wkt(proj_context(), wkt.c_str(), nullptr, &warnings, &errors));
-        proj_string_list_destroy(warnings);
-        proj_string_list_destroy(errors);
-        if (crs_) {
-            wkt_ = wkt;
-            if (const char* name = proj_get_name(crs_.get()))
-                name_ = name;
+        bool readable = read_wkt(checking_context(), wkt) != nullptr;
+        if (!readable) {
+            crs_ = read_wkt(proj_context(), wkt);
+            readable = crs_ != nullptr;
         }
+        if (readable) {
+            wkt_ = wkt;
+            known_systems()[wkt_] = this;
+        }
+    }
+    ~spatial_reference_obj() override {
+        auto it = known_systems().find(wkt_);
+        if (it != known_systems().end() && it->second == this)
+            known_systems().erase(it);
     }
     KO_HOST_IUNKNOWN
 
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* name) override {
-        return get_text(name, known() ? name_ : std::string("Unknown"));
+        if (!known())
+            return get_text(name, std::string("Unknown"));
+        const char* text = crs() ? proj_get_name(crs()) : nullptr;
+        return get_text(name, std::string(text ? text : ""));
     }
 
-    bool known() const { return crs_ != nullptr; }
+    bool known() const { return !wkt_.empty(); }
     const std::string& wkt() const { return wkt_; }
 
     // The transformation into another known system; null when both are the
     // same system or PROJ finds no way.
-    PJ* transform_to(const spatial_reference_obj& target, bool& same) {
+    PJ* transform_to(spatial_reference_obj& target, bool& same) {
         auto it = transforms_.find(target.wkt_);
         if (it == transforms_.end()) {
             entry e;
             e.same = target.wkt_ == wkt_ ||
-                     proj_is_equivalent_to_with_ctx(proj_context(), crs_.get(), target.crs_.get(),
-                                                    PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS);
+                     (crs() && target.crs() &&
+                      proj_is_equivalent_to_with_ctx(proj_context(), crs(), target.crs(),
+                                                     PJ_COMP_EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS));
             if (!e.same)
                 e.transform = make_transform(target);
             it = transforms_.emplace(target.wkt_, std::move(e)).first;
@@ -77,18 +122,28 @@ private:
         pj_ptr transform;
     };
 
+    // The system as PROJ reads it with its database, read when first needed.
+    PJ* crs() {
+        if (!crs_ && !tried_)
+            crs_ = read_wkt(proj_context(), wkt_);
+        tried_ = true;
+        return crs_.get();
+    }
+
     // x east and y north on both sides, whatever axis order the systems give.
-    pj_ptr make_transform(const spatial_reference_obj& target) const {
-        pj_ptr raw(proj_create_crs_to_crs_from_pj(proj_context(), crs_.get(), target.crs_.get(),
-                                                  nullptr, nullptr));
+    pj_ptr make_transform(spatial_reference_obj& target) {
+        if (!crs() || !target.crs())
+            return nullptr;
+        pj_ptr raw(
+            proj_create_crs_to_crs_from_pj(proj_context(), crs(), target.crs(), nullptr, nullptr));
         if (!raw)
             return nullptr;
         return pj_ptr(proj_normalize_for_visualization(proj_context(), raw.get()));
     }
 
     pj_ptr crs_;
+    bool tried_ = false;
     std::string wkt_;
-    std::string name_;
     std::map<std::string, entry> transforms_;
 };
 
@@ -97,6 +152,9 @@ private:
 TComInterface<ISpatialReference> make_spatial_reference(const std::string& wkt) {
     if (wkt.empty())
         return hold<ISpatialReference>(new spatial_reference_obj());
+    auto known = known_systems().find(wkt);
+    if (known != known_systems().end())
+        return TComInterface<ISpatialReference>(known->second);
     return hold<ISpatialReference>(new spatial_reference_obj(wkt));
 }
 
@@ -105,15 +163,32 @@ std::string reference_wkt(ISpatialReference* reference) {
     return impl ? impl->wkt() : std::string();
 }
 
-HRESULT project_vertices(ISpatialReference* from, ISpatialReference* to, std::vector<vertex>& v,
-                         bool& changed) {
-    changed = false;
+namespace {
+
+// The transformation from one system into another; null with same true when
+// nothing changes (either side unknown or missing, or one system).
+PJ* transform_between(ISpatialReference* from, ISpatialReference* to, bool& same) {
+    same = true;
     auto* source = impl_of<spatial_reference_obj>(from);
     auto* target = impl_of<spatial_reference_obj>(to);
     if (!source || !target || !source->known() || !target->known())
-        return S_OK;
-    bool same = false;
-    PJ* transform = source->transform_to(*target, same);
+        return nullptr;
+    return source->transform_to(*target, same);
+}
+
+} // namespace
+
+bool projection_changes_nothing(ISpatialReference* from, ISpatialReference* to) {
+    bool same = true;
+    transform_between(from, to, same);
+    return same;
+}
+
+HRESULT project_vertices(ISpatialReference* from, ISpatialReference* to, std::vector<vertex>& v,
+                         bool& changed) {
+    changed = false;
+    bool same = true;
+    PJ* transform = transform_between(from, to, same);
     if (same)
         return S_OK;
     if (!transform)

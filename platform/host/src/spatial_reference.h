@@ -9,11 +9,17 @@
 
 namespace ko_host {
 
-// A new spatial reference: known when PROJ reads the text, else unknown.
+// The spatial reference of a text: known when PROJ reads the text, else a new
+// unknown one. A known system is shared: while one holder keeps it, the same
+// text gives the same object, without reading the text again.
 TComInterface<ISpatialReference> make_spatial_reference(const std::string& wkt);
 // The well-known text of a known system; empty for an unknown one or a
 // foreign object.
 std::string reference_wkt(ISpatialReference* reference);
+
+// True when a shape in one system projected into another stays as it is:
+// either side is unknown or missing, or both are the same system.
+bool projection_changes_nothing(ISpatialReference* from, ISpatialReference* to);
 
 // Projects the vertices from one system into another. Nothing changes (and
 // changed stays false) when either side is unknown or missing or both are the

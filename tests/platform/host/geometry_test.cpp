@@ -1,5 +1,7 @@
 // Host geometry: point and part collections with their optional positions,
 // shared part objects, type codes, lines and envelopes.
+#include <cmath>
+
 #include "host_test_support.h"
 
 using namespace Esrigeometry_tlb;
@@ -60,6 +62,63 @@ TEST(HostGeometry, APointHandedOutIsACopyOfTheVertex) {
     path->get_Point(0, &p);
     p->put_X(9);
     EXPECT_EQ((std::vector<double>{1}), xs(path));
+}
+
+// Points handed out by a collection are taken from those released before:
+// the object a holder let go comes back as a new point, and one that is still
+// held is never handed out again.
+TEST(HostGeometry, AReleasedPointComesBackNewAndAHeldOneNeverChanges) {
+    auto path = make<IPointCollection>(CLSID_Path);
+    for (double x : {1, 3, 5})
+        path->AddPoint(point(x, x + 1), nullptr, nullptr);
+    TComInterface<IPoint> held;
+    path->get_Point(0, &held);
+    IPoint* released = nullptr;
+    {
+        TComInterface<IPoint> p;
+        path->get_Point(1, &p);
+        ASSERT_NE(held.get(), p.get());
+        p->put_Z(7);
+        p->put_M(8);
+        p->putref_SpatialReference(make<ISpatialReference>(CLSID_UnknownCoordinateSystem));
+        released = p.get();
+    }
+    TComInterface<IPoint> again;
+    path->get_Point(2, &again);
+    EXPECT_EQ(released, again.get()) << "the released point object is handed out again";
+    double x = 0, y = 0, z = 0, m = 0;
+    again->QueryCoords(&x, &y);
+    again->get_Z(&z);
+    again->get_M(&m);
+    EXPECT_EQ(5, x);
+    EXPECT_EQ(6, y);
+    EXPECT_TRUE(std::isnan(z) && std::isnan(m)) << "no Z or M of its former holder";
+    TComInterface<ISpatialReference> reference;
+    again->get_SpatialReference(&reference);
+    EXPECT_FALSE(reference.IsBound());
+    held->QueryCoords(&x, &y);
+    EXPECT_EQ(1, x);
+    EXPECT_EQ(2, y);
+}
+
+TEST(HostGeometry, ManyPointsHeldAtOnceAreDistinctObjects) {
+    auto path = make<IPointCollection>(CLSID_Path);
+    const LONG n = 100;
+    for (LONG i = 0; i < n; ++i)
+        path->AddPoint(point(i, -i), nullptr, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        std::vector<TComInterface<IPoint>> points(n);
+        for (LONG i = 0; i < n; ++i)
+            path->get_Point(i, &points[i]);
+        for (LONG i = 0; i < n; ++i) {
+            double x = 0, y = 0;
+            points[i]->QueryCoords(&x, &y);
+            EXPECT_EQ(i, x);
+            EXPECT_EQ(-i, y);
+            for (LONG k = 0; k < i; ++k)
+                ASSERT_NE(points[k].get(), points[i].get()) << k << " " << i;
+        }
+    }
 }
 
 TEST(HostGeometry, MultiPartShapesKeepTheirPartObjectsInOrder) {

@@ -118,6 +118,23 @@ TEST_F(HostProjection, LeavesShapesAloneBetweenEqualOrUnknownSystems) {
     EXPECT_EQ((std::vector<std::vector<double>>{{15, 0, 16, 1}}), host_parts(plain));
 }
 
+TEST_F(HostProjection, ClassesOfOneProjectionTextShareOneSystem) {
+    auto geo = reference_of(first_shape("geo"));
+    EXPECT_EQ(geo.get(), reference_of(first_shape("geo_too")).get()) << "one text, one system";
+    EXPECT_NE(geo.get(), reference_of(first_shape("utm")).get());
+    EXPECT_NE(reference_of(first_shape("plain")).get(), reference_of(first_shape("plain")).get())
+        << "unknown systems are not shared";
+    write_line(dir.file("geo_spaced"), {15, 16}, {0, 1}, geographic + " ");
+    EXPECT_NE(geo.get(), reference_of(first_shape("geo_spaced")).get()) << "another text";
+
+    // When every holder has let a system go, its text makes a new one that
+    // still projects.
+    geo.Reset();
+    auto line = first_shape("geo");
+    ASSERT_EQ(S_OK, line->Project(reference_of(first_shape("utm"))));
+    EXPECT_NEAR(500000.0, host_parts(line)[0][0], 1e-6);
+}
+
 TEST_F(HostProjection, ANewClassOfAKnownSystemWritesItsPrjFile) {
     auto reference = reference_of(first_shape("utm"));
     BSTR name = nullptr;
