@@ -110,7 +110,10 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
 // from its copy (its resource renamed), so the click fails with the
 // command's error information.
 TEST_F(host_commands, AFailedClickReportsTheCommandsErrorInformation) {
-    std::string module = ko_test::read_file(KO_VYT_SELVOR);
+    // Read in one go: the library is megabytes.
+    std::ifstream in(KO_VYT_SELVOR, std::ios::binary | std::ios::ate);
+    std::string module(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0).read(&module[0], static_cast<std::streamsize>(module.size()));
     const std::string name("TKO_SELVOR_FORM\0", 16);
     const size_t at = module.find(name);
     ASSERT_NE(std::string::npos, at);
