@@ -74,23 +74,26 @@ double Tko_pp2d::length() const {
 void Tko_pp2d::recompute() const {
     f_orientation = 0;
     // The box grows in a local of its own, which stays in registers: the
-    // points could not be told apart from the member box.
+    // points could not be told apart from the member box. The orientation
+    // counts only for a closed path, so only a closed path adds up its terms,
+    // in path order, in the same pass.
     Tko_box2d box;
-    for (const Tko_point2d& p : f_points) {
-        box.extend(p.x, p.y);
-    }
-    f_box = box;
-    // The orientation counts only for a closed path, so only a closed path
-    // adds up its terms (in path order, as one pass would).
     if (is_closed()) {
         double sum = 0.0;
+        box.extend(f_points[0].x, f_points[0].y);
         for (size_t i = 1; i < f_points.size(); ++i) {
             const Tko_point2d& p = f_points[i];
             const Tko_point2d& q = f_points[i - 1];
+            box.extend(p.x, p.y);
             sum += (p.x - q.x) * (p.y + q.y);
         }
         f_orientation = sum > 0.0 ? 1 : (sum < 0.0 ? 2 : 0);
+    } else {
+        for (const Tko_point2d& p : f_points) {
+            box.extend(p.x, p.y);
+        }
     }
+    f_box = box;
     f_dirty = false;
 }
 

@@ -17,8 +17,12 @@ TEST(Finite2d, ObjectsWithANanOrAnInfinityAnywhere) {
     object.add_part();
     Tko_pp2d* second = object.add_part();
     second->add_point(Tko_point2d(-1e308, 1e308));
+    second->add_point(Tko_point2d(std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::denorm_min()));
     EXPECT_TRUE(object_is_finite(object));
-    for (const Tko_point2d& bad : {Tko_point2d(nan, 0), Tko_point2d(0, -inf)}) {
+    second->resize(1);
+    for (const Tko_point2d& bad :
+         {Tko_point2d(nan, 0), Tko_point2d(0, -inf), Tko_point2d(inf, 0), Tko_point2d(0, -nan)}) {
         second->add_point(bad);
         EXPECT_FALSE(object_is_finite(object));
         EXPECT_FALSE(path_is_finite(*second));
