@@ -164,6 +164,30 @@ TEST_F(Fixture, ASectionLayerWithoutObjectsGivesNoFolder) {
     });
 }
 
+// Without a "sectl" layer no folder is derived at start; the user's pick of
+// a section layer derives it from that layer's workspace.
+TEST_F(Fixture, TheUsersSectionLayerGivesTheFolder) {
+    add("sections");
+    s.open();
+    // The scene's layers lie in <temp>/in: the folder is the temporary
+    // folder's parent with "geols1".
+    std::string folder =
+        (std::filesystem::path(s.in("x")).parent_path().parent_path().parent_path() / "geols1")
+            .string();
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    run_dialog(s.application(), [&](Tko_selvor_form& form) {
+        EXPECT_EQ(form.f_sect_path_panel->path(), "");
+        ASSERT_TRUE(show_tab_of(form.f_sect_panel));
+        ASSERT_TRUE(ko_vcl::pick(form.f_sect_panel->f_layers_combo_box->f_combo_box, "sections"));
+        EXPECT_EQ(form.f_sect_path_panel->path(), folder);
+        EXPECT_EQ(form.f_relief_file_panel->f_file_name, folder + "\\ramr\\ramrl.shp");
+        EXPECT_EQ(form.f_grav_file_panel->f_file_name, folder + "\\gfys\\gravl.shp");
+        EXPECT_EQ(form.f_pln_panel->f_base_folder, folder + "\\");
+    });
+}
+
 TEST(SelvorFormDefaults, SectionFolderFromAWorkspacePath) {
     const struct {
         const char* workspace;
@@ -298,4 +322,96 @@ TEST(SelvorFormDefaults, WithoutAnApplicationThePickersStayEmpty) {
         EXPECT_EQ(form.f_params->new_map()->name(), "Профиль");
     });
     EXPECT_EQ(texts(boxes), std::vector<std::string>{"Не задана линия профиля."});
+}
+
+namespace {
+
+// A document that is not a map document.
+class plain_document : public Esriframework_tlb::IDocument {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        *object = nullptr;
+        if (!IsEqualGUID(riid, IID_IUnknown) &&
+            !IsEqualGUID(riid, Esriframework_tlb::IID_IDocument))
+            return E_NOINTERFACE;
+        *object = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
+    HRESULT STDMETHODCALLTYPE get_Title(BSTR*) override { return E_NOTIMPL; }
+    ULONG f_count = 1;
+};
+
+// An application whose document and display calls fail (leaving their
+// out-values as they were), or whose document is the given one.
+class failing_application : public Esriframework_tlb::IApplication,
+                            public Esriarcmapui_tlb::IMxApplication {
+public:
+    explicit failing_application(Esriframework_tlb::IDocument* document) : f_document(document) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        *object = nullptr;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDispatch) ||
+            IsEqualGUID(riid, Esriframework_tlb::IID_IApplication))
+            *object = static_cast<Esriframework_tlb::IApplication*>(this);
+        else if (IsEqualGUID(riid, Esriarcmapui_tlb::IID_IMxApplication))
+            *object = static_cast<Esriarcmapui_tlb::IMxApplication*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                     UINT*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE get_Document(Esriframework_tlb::IDocument** document) override {
+        if (!f_document)
+            return E_FAIL;
+        *document = f_document;
+        f_document->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Caption(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Display(Esriarcmapui_tlb::IAppDisplay**) override {
+        return E_FAIL;
+    }
+    ULONG f_count = 1;
+
+private:
+    Esriframework_tlb::IDocument* f_document;
+};
+
+} // namespace
+
+// An application that gives no map document is treated as no focus map:
+// nothing is read through what the host did not give, and a validation
+// leaves the parameter set without a document.
+TEST(SelvorFormDefaults, AnApplicationWithoutAMapDocument) {
+    plain_document document;
+    for (Esriframework_tlb::IDocument* given :
+         {(Esriframework_tlb::IDocument*)nullptr, (Esriframework_tlb::IDocument*)&document}) {
+        SCOPED_TRACE(given ? "a document that is not a map document" : "no document");
+        failing_application app(given);
+        message_boxes boxes;
+        run_dialog(&app, [&](Tko_selvor_form& form) {
+            EXPECT_EQ(form.f_sect_panel->layer_count(), 0);
+            EXPECT_EQ(form.f_pln_panel->f_layers_list->item_count(), 0);
+            EXPECT_FALSE(form.f_sect_panel->f_flash_panel->f_screen_display);
+            EXPECT_EQ(form.validate_params(), 10);
+            EXPECT_FALSE(form.f_params->document());
+        });
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{"Не задана линия профиля."});
+        // Every reference the dialog took has been given back.
+        EXPECT_EQ(app.f_count, 1u);
+        EXPECT_EQ(document.f_count, 1u);
+    }
 }
