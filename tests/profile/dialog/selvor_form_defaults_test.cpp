@@ -326,22 +326,35 @@ TEST(SelvorFormDefaults, WithoutAnApplicationThePickersStayEmpty) {
 
 namespace {
 
-// A document that is not a map document.
-class plain_document : public Esriframework_tlb::IDocument {
+// A document that is not a map document, or a map document whose focus map
+// cannot be had.
+class fake_document : public Esriframework_tlb::IDocument, public Esriarcmapui_tlb::IMxDocument {
 public:
+    explicit fake_document(bool map_document) : f_map_document(map_document) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         *object = nullptr;
-        if (!IsEqualGUID(riid, IID_IUnknown) &&
-            !IsEqualGUID(riid, Esriframework_tlb::IID_IDocument))
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, Esriframework_tlb::IID_IDocument))
+            *object = static_cast<Esriframework_tlb::IDocument*>(this);
+        else if (f_map_document && IsEqualGUID(riid, Esriarcmapui_tlb::IID_IMxDocument))
+            *object = static_cast<Esriarcmapui_tlb::IMxDocument*>(this);
+        else
             return E_NOINTERFACE;
-        *object = this;
         AddRef();
         return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
     ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
     HRESULT STDMETHODCALLTYPE get_Title(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_FocusMap(IMap**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE get_PageLayout(IPageLayout**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ActiveView(IActiveView**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE putref_ActiveView(IActiveView*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UpdateContents() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Maps(IMaps**) override { return E_NOTIMPL; }
     ULONG f_count = 1;
+
+private:
+    bool f_map_document;
 };
 
 // An application whose document and display calls fail (leaving their
@@ -392,26 +405,37 @@ private:
 
 } // namespace
 
-// An application that gives no map document is treated as no focus map:
-// nothing is read through what the host did not give, and a validation
-// leaves the parameter set without a document.
-TEST(SelvorFormDefaults, AnApplicationWithoutAMapDocument) {
-    plain_document document;
-    for (Esriframework_tlb::IDocument* given :
-         {(Esriframework_tlb::IDocument*)nullptr, (Esriframework_tlb::IDocument*)&document}) {
-        SCOPED_TRACE(given ? "a document that is not a map document" : "no document");
-        failing_application app(given);
+// An application that gives no map document, or no focus map, is treated as
+// giving no focus map: nothing is read through what the host did not give,
+// and without a map document a validation leaves the parameter set without
+// a document.
+TEST(SelvorFormDefaults, AnApplicationWithoutAFocusMap) {
+    fake_document plain(false);
+    fake_document without_map(true);
+    const struct {
+        const char* what;
+        fake_document* document;
+    } cases[] = {{"no document", nullptr},
+                 {"a document that is not a map document", &plain},
+                 {"a map document without a focus map", &without_map}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        failing_application app(c.document);
         message_boxes boxes;
         run_dialog(&app, [&](Tko_selvor_form& form) {
             EXPECT_EQ(form.f_sect_panel->layer_count(), 0);
             EXPECT_EQ(form.f_pln_panel->f_layers_list->item_count(), 0);
             EXPECT_FALSE(form.f_sect_panel->f_flash_panel->f_screen_display);
             EXPECT_EQ(form.validate_params(), 10);
-            EXPECT_FALSE(form.f_params->document());
+            if (c.document != &without_map) {
+                EXPECT_FALSE(form.f_params->document());
+            }
         });
         EXPECT_EQ(texts(boxes), std::vector<std::string>{"Не задана линия профиля."});
         // Every reference the dialog took has been given back.
         EXPECT_EQ(app.f_count, 1u);
-        EXPECT_EQ(document.f_count, 1u);
+        if (c.document) {
+            EXPECT_EQ(c.document->f_count, 1u);
+        }
     }
 }
