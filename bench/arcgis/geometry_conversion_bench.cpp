@@ -49,21 +49,22 @@ void set_vertex_counters(benchmark::State& state, double vertices) {
 
 void BM_geometry_to_object(benchmark::State& state) {
     host_session session;
-    // Paths of some thousand vertices, as the isolines of a fine relief.
-    const int vertices = 8192, paths = static_cast<int>(state.range(0)) / vertices;
+    // Paths of some thousand vertices, as the isolines of a fine relief, few
+    // enough to stay in the cache as a shape just read does.
+    const int vertices = 2048, paths = static_cast<int>(state.range(0)) / vertices;
     TComInterface<IPolyline> polyline = make_polyline(paths, vertices);
     TComInterface<IGeometryCollection> parts(polyline.get());
     Tko_op2d object;
     for (auto _ : state) {
         geometry_to_object(parts, object);
-        benchmark::DoNotOptimize(object.part(0)->box());
+        benchmark::DoNotOptimize(object.box());
     }
     set_vertex_counters(state, static_cast<double>(paths) * vertices);
 }
 
 void BM_host_point_call(benchmark::State& state) {
     host_session session;
-    const int vertices = 8192;
+    const int vertices = 2048;
     TComInterface<IPolyline> polyline = make_polyline(1, vertices);
     TComInterface<IGeometry> path;
     TComInterface<IGeometryCollection>(polyline.get())->get_Geometry(0, &path);
@@ -78,7 +79,7 @@ void BM_host_point_call(benchmark::State& state) {
     set_vertex_counters(state, vertices);
 }
 
-BENCHMARK(BM_geometry_to_object)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_geometry_to_object)->Arg(8192)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_host_point_call)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,9 +1,13 @@
-// The whole build (run_profile through the host stand-in) on a generated
-// document with at least a million relief isoline vertices and four crossing
-// layers, beside shapelib alone reading the same input files once. Each run
-// happens in a child process of its own, so that its wall time and its own
-// peak resident memory (getrusage of the child) are measured; an empty child
-// gives the floor of that memory.
+// The whole build (run_profile through the host stand-in) on generated
+// documents with the demo's six crossing layers, from the default sample up to
+// more than six million relief isoline vertices, beside shapelib alone reading
+// every vertex and value of the same input files. Each run happens in a child
+// process of its own, so that its wall time and its own peak resident memory
+// (getrusage of the child) are measured; the build and the read take turns,
+// one pair a round, so that a drift of the machine's speed meets both alike.
+// Per size: the medians of both, the median ratio of the pairs, the build's
+// cost above the read (its fixed cost on the default sample) and that cost per
+// relief vertex. An empty child gives the floor of the memory.
 //
 //   bench_profile_build [--benchmark_...]
 #include <shapefil.h>
@@ -36,7 +40,10 @@ using namespace Esriframework_tlb;
 
 namespace {
 
-const int crossing_layers = 4;
+// The demo's polygon and line layers.
+const int crossing_layers = 6;
+// Relief vertices asked of the generator; 0 is the default sample.
+const std::vector<long> sizes = {0, 100000, 1000000, 6000000};
 
 std::string temp_root() {
     static std::string root;
@@ -57,8 +64,9 @@ std::string sample(long vertices) {
     if (it != made.end())
         return it->second;
     const std::string folder = temp_root() + "/sample" + std::to_string(vertices);
-    const std::string command = std::string("'") + KO_SAMPLE_GEN + "' '" + folder +
-                                "' --relief-vertices " + std::to_string(vertices) +
+    const std::string finer =
+        vertices > 0 ? " --relief-vertices " + std::to_string(vertices) : std::string();
+    const std::string command = std::string("'") + KO_SAMPLE_GEN + "' '" + folder + "'" + finer +
                                 " --crossing-layers " + std::to_string(crossing_layers) +
                                 " > /dev/null";
     if (std::system(command.c_str()) != 0) {
@@ -224,56 +232,10 @@ int relief_vertices(const std::string& base) {
     return vertices;
 }
 
-// Medians of the runs, for the summary.
-std::map<std::string, std::vector<child_run>> g_runs;
-
-void report(benchmark::State& state, const std::string& key, const child_run& run) {
-    if (run.status != 0)
-        state.SkipWithError(("child exited with " + std::to_string(run.status)).c_str());
-    state.SetIterationTime(run.seconds);
-    g_runs[key].push_back(run);
-    state.counters["peak_MB"] = run.peak_mb;
+// The vertices of the sample's relief isolines.
+long relief_input_vertices(const std::string& folder) {
+    return read_shapefile(folder + "/area1/shape/physl");
 }
-
-void BM_full_build(benchmark::State& state) {
-    const std::string folder = sample(state.range(0));
-    int k = 0;
-    for (auto _ : state) {
-        const std::string out = temp_root() + "/out" + std::to_string(k++);
-        child_run run = in_child([&] { return full_build(folder, out); });
-        // A build that wrote no relief line with points did not do the work.
-        if (run.status == 0 && relief_vertices(out + "/ramr/ramrl") < 2)
-            run.status = 6;
-        std::filesystem::remove_all(out);
-        report(state, "build/" + std::to_string(state.range(0)), run);
-    }
-}
-
-void BM_shapelib_read(benchmark::State& state) {
-    const std::string folder = sample(state.range(0));
-    for (auto _ : state)
-        report(state, "shapelib/" + std::to_string(state.range(0)),
-               in_child([&] { return shapelib_read(folder); }));
-}
-
-void BM_empty_child(benchmark::State& state) {
-    for (auto _ : state)
-        report(state, "empty", in_child([] { return 0; }));
-}
-
-BENCHMARK(BM_empty_child)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_shapelib_read)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(BM_full_build)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
 
 child_run median(std::vector<child_run> runs) {
     std::sort(runs.begin(), runs.end(),
@@ -281,20 +243,87 @@ child_run median(std::vector<child_run> runs) {
     return runs.empty() ? child_run() : runs[runs.size() / 2];
 }
 
-void print_summary() {
-    std::printf("\nsummary (medians):\n");
-    for (long n : {100000L, 1000000L}) {
-        const std::string key = std::to_string(n);
-        const child_run build = median(g_runs["build/" + key]);
-        const child_run read = median(g_runs["shapelib/" + key]);
-        if (read.seconds <= 0)
-            continue;
-        std::printf("  relief vertices >= %-8ld build %.3f s, %.1f MB peak; shapelib read %.3f s, "
-                    "%.1f MB peak; time ratio %.1f\n",
-                    n, build.seconds, build.peak_mb, read.seconds, read.peak_mb,
-                    build.seconds / read.seconds);
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The figures of one size, for the summary.
+struct size_figures {
+    long vertices = 0;
+    child_run build, read;
+    double ratio = 0;
+};
+std::map<long, size_figures> g_figures;
+child_run g_empty;
+
+// Rounds of one build and one shapelib read of its inputs; the iteration time
+// is the build's.
+void BM_build_and_read(benchmark::State& state) {
+    const std::string folder = sample(state.range(0));
+    const long vertices = relief_input_vertices(folder);
+    std::vector<child_run> builds, reads;
+    std::vector<double> ratios;
+    int k = 0;
+    for (auto _ : state) {
+        const std::string out = temp_root() + "/out" + std::to_string(k++);
+        child_run build = in_child([&] { return full_build(folder, out); });
+        // A build that wrote no relief line with points did not do the work.
+        if (build.status == 0 && relief_vertices(out + "/ramr/ramrl") < 2)
+            build.status = 6;
+        std::filesystem::remove_all(out);
+        const child_run read = in_child([&] { return shapelib_read(folder); });
+        if (build.status != 0 || read.status != 0)
+            state.SkipWithError(("child exited with " + std::to_string(build.status) + " / " +
+                                 std::to_string(read.status))
+                                    .c_str());
+        state.SetIterationTime(build.seconds);
+        builds.push_back(build);
+        reads.push_back(read);
+        ratios.push_back(read.seconds > 0 ? build.seconds / read.seconds : 0);
     }
-    std::printf("  empty child peak %.1f MB\n", median(g_runs["empty"]).peak_mb);
+    size_figures& f = g_figures[state.range(0)];
+    f = {vertices, median(builds), median(reads), median_of(ratios)};
+    const double above = f.build.seconds - f.read.seconds;
+    state.counters["relief_vertices"] = static_cast<double>(vertices);
+    state.counters["read_ms"] = f.read.seconds * 1e3;
+    state.counters["ratio"] = f.ratio;
+    state.counters["above_read_ms"] = above * 1e3;
+    state.counters["above_read_ns_per_vertex"] = vertices > 0 ? above * 1e9 / vertices : 0;
+    state.counters["build_peak_MB"] = f.build.peak_mb;
+}
+
+void BM_empty_child(benchmark::State& state) {
+    std::vector<child_run> runs;
+    for (auto _ : state) {
+        runs.push_back(in_child([] { return 0; }));
+        state.SetIterationTime(runs.back().seconds);
+    }
+    g_empty = median(runs);
+    state.counters["peak_MB"] = g_empty.peak_mb;
+}
+
+BENCHMARK(BM_empty_child)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_build_and_read)
+    ->ArgsProduct({sizes})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+
+void print_summary() {
+    std::printf("\nsummary (medians of the rounds; ratio: the median of build / read per round;\n"
+                "above read: build minus read, the fixed cost on the default sample):\n");
+    for (const auto& [size, f] : g_figures) {
+        if (f.read.seconds <= 0)
+            continue;
+        const double above = f.build.seconds - f.read.seconds;
+        std::printf("  %-7s %9ld relief vertices: build %7.1f ms, %5.1f MB peak; shapelib read "
+                    "%6.1f ms; ratio %5.2f; above read %7.1f ms, %6.2f ns per relief vertex\n",
+                    size == 0 ? "default" : std::to_string(size).c_str(), f.vertices,
+                    f.build.seconds * 1e3, f.build.peak_mb, f.read.seconds * 1e3, f.ratio,
+                    above * 1e3, f.vertices > 0 ? above * 1e9 / f.vertices : 0.0);
+    }
+    std::printf("  empty child peak %.1f MB\n", g_empty.peak_mb);
 }
 
 } // namespace

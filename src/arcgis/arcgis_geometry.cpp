@@ -68,7 +68,9 @@ void points_to_path(IPointCollection* points, Tko_pp2d& path) {
         held->get_Point(i, &point);
         Tko_point2d p;
         get_host_point(point, p);
-        path.set_point(static_cast<unsigned>(i), p);
+        // Stored from its two coordinates as the host wrote them, not copied
+        // whole: a wide read right after two narrow writes stalls.
+        path.set_point(static_cast<unsigned>(i), Tko_point2d(p.x, p.y));
     }
 }
 

@@ -73,10 +73,13 @@ double Tko_pp2d::length() const {
 
 void Tko_pp2d::recompute() const {
     f_orientation = 0;
-    f_box = Tko_box2d();
+    // The box grows in a local of its own, which stays in registers: the
+    // points could not be told apart from the member box.
+    Tko_box2d box;
     for (const Tko_point2d& p : f_points) {
-        f_box.extend(p.x, p.y);
+        box.extend(p.x, p.y);
     }
+    f_box = box;
     // The orientation counts only for a closed path, so only a closed path
     // adds up its terms (in path order, as one pass would).
     if (is_closed()) {

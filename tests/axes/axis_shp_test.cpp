@@ -266,13 +266,16 @@ TEST_F(AxisShp, FailedFilesGiveNonzero) {
     ASSERT_TRUE(std::filesystem::create_directory(lines_dbf));
     EXPECT_NE(builder.write_lines(lines.c_str()), 0);
     EXPECT_EQ(read_shapes(lines).size(), 0u);
+}
 
-    // Files that open but cannot be written: a full device.
-    if (file_exists("/dev/full")) {
-        ASSERT_EQ(symlink("/dev/full", labels_dbf.c_str()), 0);
-        EXPECT_NE(builder.write_labels(labels.c_str()), 0);
-        const std::string full_shp = dir.file("full.shp");
-        ASSERT_EQ(symlink("/dev/full", full_shp.c_str()), 0);
-        EXPECT_NE(builder.write_lines(full_shp.c_str()), 0);
-    }
+// Files that open but cannot be written: a full device.
+TEST_F(AxisShp, FilesOnAFullDeviceGiveNonzero) {
+    if (!file_exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    builder.build(Tko_axis2d_params(), 0, 20, 0, 10, 0, 1000, -40, 40);
+    ASSERT_EQ(symlink("/dev/full", labels_dbf.c_str()), 0);
+    EXPECT_NE(builder.write_labels(labels.c_str()), 0);
+    const std::string full_shp = dir.file("full.shp");
+    ASSERT_EQ(symlink("/dev/full", full_shp.c_str()), 0);
+    EXPECT_NE(builder.write_lines(full_shp.c_str()), 0);
 }

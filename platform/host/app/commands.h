@@ -24,5 +24,8 @@ int usage_error(const command& c, const std::string& problem);
 
 int run_open(const arguments& args);
 int run_build(const arguments& args);
+int run_register(const arguments& args);
+int run_unregister(const arguments& args);
+int run_click(const arguments& args);
 
 } // namespace ko_host_app

@@ -21,6 +21,14 @@ const std::vector<command>& commands() {
          "        [--save <out.json>]",
          "builds the cross-section on a document; once built, saves it (over itself unless --save)",
          run_build},
+        {"register", "<library>", "registers a COM server library (its DllRegisterServer)",
+         run_register},
+        {"unregister", "<library>", "unregisters a COM server library (its DllUnregisterServer)",
+         run_unregister},
+        {"click", "--document <document.json> [--script <actions.json>] [--save <out.json>]",
+         "opens a document, creates the registered toolbar and clicks its command; the user\n"
+         "      script plays the dialog (without one: the defaults, then Apply)",
+         run_click},
     };
     return table;
 }

@@ -13,6 +13,7 @@
 #include <utilcls.h>
 
 #include "esri_com/esriframework_tlb.h"
+#include "esri_com/esrisystemui_tlb.h"
 
 namespace ko_host {
 
@@ -114,5 +115,16 @@ void clear_recorded_drawing(IUnknown* display);
 // How many shapes XOR drawing has left on the screen: those drawn with the
 // XOR pen an odd number of times since the recording was cleared.
 int xor_shapes_on_screen(IUnknown* display);
+
+// --- Toolbar items. The host's item object that a toolbar definition fills
+// through IToolBarDef::GetItemInfo, and what was written into it.
+struct item_values {
+    std::string id; // UTF-8; empty until set
+    bool group = false;
+    LONG sub_type = 0;
+};
+TComInterface<Esrisystemui_tlb::IItemDef> new_item_def();
+// The values of an item made by new_item_def; empty values for another object.
+item_values item_def_values(Esrisystemui_tlb::IItemDef* item);
 
 } // namespace ko_host

@@ -1,5 +1,6 @@
 // The shapefile workspace factory and its workspaces: a folder of shapefiles.
 #include <filesystem>
+#include <string_view>
 
 #include "esri_com/esridatasourcesfile_tlb.h"
 #include "feature_class.h"
@@ -12,13 +13,19 @@ using namespace Esrisystem_tlb;
 namespace ko_host {
 namespace {
 
-// The class name of a file name: without ".shp" (letter case ignored).
+// The class name of a file name: without ".shp" (letter case ignored). A
+// name with a folder or a character that the platform does not allow in file
+// names ('?' among them, which stands for what a code page could not hold)
+// is refused.
 bool class_base(BSTR name, std::string& base) {
     std::u16string text = bstr_text(name);
     if (text.size() > 4 && same_name(text.substr(text.size() - 4), u".shp"))
         text.resize(text.size() - 4);
+    for (char16_t c : text)
+        if (c < 32 || std::u16string_view(u"/\\:<>\"|?*").find(c) != std::u16string_view::npos)
+            return false;
     base = ko_win::utf16_to_utf8(text);
-    return !base.empty() && base.find_first_of("/\\") == std::string::npos;
+    return !base.empty();
 }
 
 class workspace_obj final : public IWorkspace,
@@ -44,7 +51,8 @@ public:
         *feature_class = nullptr;
         std::string base;
         if (!class_base(name, base))
-            return fail(E_INVALIDARG, "a shapefile name without folders is needed");
+            return fail(E_INVALIDARG, "a shapefile name without folders or characters that "
+                                      "file names do not allow is needed");
         if (feature_type != esriFTSimple)
             return fail(E_INVALIDARG, "shapefiles hold simple features only");
         return feature_class_obj::create(this, folder_ + "/" + base, fields, bstr_text(shape_field),

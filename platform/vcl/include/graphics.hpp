@@ -80,8 +80,9 @@ private:
     TBitmap* bitmap_;
 };
 
-// A device-independent bitmap. Its handle stays the same while the bitmap
-// lives and holds an image; an empty bitmap has a null handle.
+// A device-independent bitmap: a 32-bit bitmap of the platform's handle
+// table holds its pixels. Its handle stays the same while the bitmap lives
+// and holds the same image; an empty bitmap has a null handle.
 class TBitmap : public TPersistent {
 public:
     TBitmap();
@@ -115,6 +116,8 @@ private:
     int width_ = 0;
     int height_ = 0;
     TPixelFormat format_ = pfDevice;
-    std::vector<TColor> pixels_; // row by row from the top
+    void release_image();
+    HBITMAP handle_ = nullptr;
+    DWORD* bits_ = nullptr; // 0x00RRGGBB, row by row from the top
     std::unique_ptr<TCanvas> canvas_;
 };

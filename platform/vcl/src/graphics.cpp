@@ -16,24 +16,45 @@ void TFont::Assign(TPersistent* source) {
     Style = other->Style;
 }
 
+namespace {
+
+// A pixel of the bitmap's handle is 0x00RRGGBB, a colour 0x00BBGGRR.
+DWORD swap_red_blue(DWORD c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+} // namespace
+
 TColor TCanvas::GetPixel(int x, int y) const {
     const TBitmap* b = bitmap_;
     if (x < 0 || y < 0 || x >= b->width_ || y >= b->height_)
         return clNone;
-    return b->pixels_[static_cast<size_t>(y) * static_cast<size_t>(b->width_) + x];
+    return static_cast<TColor>(
+        swap_red_blue(b->bits_[static_cast<size_t>(y) * static_cast<size_t>(b->width_) + x]));
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
     TBitmap* b = bitmap_;
     if (x >= 0 && y >= 0 && x < b->width_ && y < b->height_)
-        b->pixels_[static_cast<size_t>(y) * static_cast<size_t>(b->width_) + x] = color;
+        b->bits_[static_cast<size_t>(y) * static_cast<size_t>(b->width_) + x] =
+            swap_red_blue(static_cast<DWORD>(color) & 0xFFFFFF);
 }
 
 TBitmap::TBitmap() : canvas_(new TCanvas(this)) {}
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap() {
+    release_image();
+}
+
+void TBitmap::release_image() {
+    if (handle_)
+        DeleteObject(handle_);
+    handle_ = nullptr;
+    bits_ = nullptr;
+    width_ = height_ = 0;
+}
 
 HBITMAP TBitmap::GetHandle() const {
-    return GetEmpty() ? nullptr : reinterpret_cast<HBITMAP>(const_cast<TBitmap*>(this));
+    return handle_;
 }
 
 void TBitmap::LoadFromResourceID(HINSTANCE instance, int resource_id) {
@@ -89,17 +110,30 @@ void TBitmap::LoadFromBytes(const void* data, size_t size) {
     const unsigned char* rows = p + u32(p);
     if (u32(p) + stride * static_cast<size_t>(h) > size)
         invalid();
-    std::vector<TColor> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* target = nullptr;
+    HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &target, nullptr, 0);
+    if (!handle)
+        throw EInvalidOperation("Out of system resources");
+    auto out = static_cast<DWORD*>(target);
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = rows + stride * static_cast<size_t>(top_down ? y : h - 1 - y);
         for (int x = 0; x < w; ++x) {
             const unsigned char* px = row + bytes * static_cast<size_t>(x);
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + x] =
-                px[2] | (px[1] << 8) | (px[0] << 16);
+            out[static_cast<size_t>(y) * static_cast<size_t>(w) + x] =
+                px[0] | (px[1] << 8) | (static_cast<DWORD>(px[2]) << 16);
         }
     }
+    release_image();
+    handle_ = handle;
+    bits_ = out;
     width_ = w;
     height_ = h;
     format_ = bits == 24 ? pf24bit : pf32bit;
-    pixels_ = std::move(pixels);
 }

@@ -58,7 +58,12 @@ const entry* find(const unsigned char* table, size_t size, LPCSTR name, LPCSTR t
 
 bool read_file_table(const std::string& native_path, std::string& table) {
     std::ifstream in(native_path, std::ios::binary);
-    std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string file;
+    if (in.seekg(0, std::ios::end)) {
+        file.resize(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(&file[0], static_cast<std::streamsize>(file.size()));
+    }
     Elf64_Ehdr eh;
     if (file.size() < sizeof eh)
         return false;

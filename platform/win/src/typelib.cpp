@@ -182,7 +182,15 @@ HRESULT type_info::GetContainingTypeLib(ITypeLib** lib, UINT* index) {
 std::string read_file(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = static_cast<bool>(in);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: a module file is megabytes.
+    std::string content;
+    if (ok && in.seekg(0, std::ios::end)) {
+        content.resize(static_cast<size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(&content[0], static_cast<std::streamsize>(content.size()));
+        ok = static_cast<bool>(in);
+    }
+    return content;
 }
 
 // The text of a type library: the TYPELIB resource `index` of a module

@@ -305,6 +305,11 @@ TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     EXPECT_FALSE(create_class(workspace, "noshape.shp", fields, "Geom").IsBound());
     EXPECT_FALSE(std::filesystem::exists(dir.file("noshape.shp")));
     EXPECT_FALSE(create_class(workspace, "sub/name.shp", fields).IsBound());
+    // '?' stands for a character a code page could not hold: two such names
+    // would share one file.
+    for (const char* name : {"a?b.shp", "a*b.shp", "a:b.shp", "a|b.shp", "a\tb.shp"})
+        EXPECT_FALSE(create_class(workspace, name, fields).IsBound()) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a?b.shp")));
 
     TComInterface<IFeatureClass> missing;
     EXPECT_FAILED(workspace->OpenFeatureClass(bstr("missing"), &missing));

@@ -1,0 +1,71 @@
+// ko_host register <library> and ko_host unregister <library>: load a COM
+// server library and call its registration entry point, as the platform's
+// registration tool does.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "commands.h"
+#include "ko_win_standin.h"
+
+namespace ko_host_app {
+namespace {
+
+const command& self(const char* name) {
+    for (const command& c : commands())
+        if (std::string(c.name) == name)
+            return c;
+    return commands().front();
+}
+
+std::string hex(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
+
+// Loads the library, calls the entry point and reports; 0 done, 1 failed.
+int call_entry(const char* name, const arguments& args, const char* entry_name, const char* done) {
+    if (args.size() != 1 || args[0].rfind("--", 0) == 0)
+        return usage_error(self(name), args.empty() ? "no library given"
+                                                    : "expected one library, not " + args.back());
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(args[0], error).lexically_normal().string();
+    if (!std::filesystem::is_regular_file(path, error)) {
+        std::cerr << "ko_host " << name << ": " << args[0] << " does not exist\n";
+        return 1;
+    }
+    HMODULE module = LoadLibraryA(ko_win::ansi_path(path).c_str());
+    if (!module) {
+        std::cerr << "ko_host " << name << ": " << path << " cannot be loaded (error "
+                  << GetLastError() << ")\n";
+        return 1;
+    }
+    auto entry = reinterpret_cast<HRESULT (*)()>(
+        reinterpret_cast<void*>(GetProcAddress(module, entry_name)));
+    int status = 1;
+    if (!entry) {
+        std::cerr << "ko_host " << name << ": " << path << " is no COM server: it has no "
+                  << entry_name << "\n";
+    } else if (const HRESULT hr = entry(); FAILED(hr)) {
+        std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
+                  << hex(hr) << ")\n";
+    } else {
+        std::cout << "ko_host " << name << ": " << path << " " << done << "\n";
+        status = 0;
+    }
+    FreeLibrary(module);
+    return status;
+}
+
+} // namespace
+
+int run_register(const arguments& args) {
+    return call_entry("register", args, "DllRegisterServer", "registered");
+}
+
+int run_unregister(const arguments& args) {
+    return call_entry("unregister", args, "DllUnregisterServer", "unregistered");
+}
+
+} // namespace ko_host_app

@@ -1,0 +1,86 @@
+// A user script: the user's part in the modal dialogs of one click, as a
+// list of steps that name tabs, controls and items as a user sees them.
+//
+//   [ {"tab": "Засечки линий"},
+//     {"check": "faults", "in": "Список слоёв"},
+//     {"select": "faults", "in": "Список слоёв"},
+//     {"file": "out/faults.shp", "in": "Выходной файл"},
+//     {"pick": "gravl", "in": "Слой изолиний"},
+//     {"folder": "out", "in": "Папка разреза"},
+//     {"click": "Применить"} ]
+//
+// tab: chooses the tab of that caption. click: clicks the button of that
+// caption. pick: picks the item of that text in a drop-down list. check,
+// uncheck: sets the check box of a list's item as asked (toggling it only
+// when it differs); select: clicks the item's row. file: clicks the "..."
+// button and answers the save dialog with the file; folder: clicks "..." and
+// walks the folder picker to the folder, then confirms it. "in" names the
+// caption beside or above the control (a label, a panel's caption or a
+// frame's caption on the tab shown); without it the first such control of
+// the form is meant. Texts are UTF-8; files and folders are taken from the
+// current folder.
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <vcl.h>
+
+#include "ko_vcl_standin.h"
+#include "ko_win_standin.h"
+
+namespace ko_host_app {
+
+struct user_step {
+    std::string action; // tab, click, pick, check, uncheck, select, file, folder
+    std::string value;
+    std::string in;
+    std::string text; // the step as written, for messages
+};
+
+// A script that cannot be read: the message names the file and the step.
+class script_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<user_step> read_user_script(const std::string& path);
+// Without a script the user accepts the defaults and applies them.
+std::vector<user_step> default_user_script();
+
+// Plays the user while it lives: runs the steps in the modal forms as they
+// come up (a form that a step opens, such as the folder picker, gets the
+// steps that follow), answers the save dialogs of file steps, and prints
+// every message box with its caption, answering OK (or yes). A step that
+// cannot be performed ends the play: the open forms are closed and the
+// failure names the step.
+class user_player {
+public:
+    explicit user_player(std::vector<user_step> steps);
+    ~user_player();
+    user_player(const user_player&) = delete;
+    user_player& operator=(const user_player&) = delete;
+
+    bool failed() const { return !f_failure.empty(); }
+    const std::string& failure() const { return f_failure; }
+
+private:
+    void on_modal(TCustomForm* form);
+    bool on_file_dialog(TOpenDialog* dialog, bool save);
+    void perform(TCustomForm* form, const user_step& step);
+    void answer_folder(TCustomForm* form);
+    void browse(TCustomForm* form, const user_step& step, std::string& pending);
+
+    std::vector<user_step> f_steps;
+    size_t f_next = 0;
+    std::string f_failure;
+    std::string f_pending_file;   // ANSI path the next save dialog gets
+    std::string f_pending_folder; // ANSI path the next folder picker goes to
+    ko_vcl::scoped_modal_handler f_modal;
+    ko_vcl::scoped_file_dialog_handler f_file_dialog;
+    ko_win::message_box_handler f_previous_boxes;
+};
+
+} // namespace ko_host_app

@@ -1,0 +1,186 @@
+// The main road end to end: ko_host registers the library and clicks its
+// command on a copy of the sample document; the user script plays the
+// dialog. The outputs are those of ko_host build for the same choices.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/command.h"
+#include "support/files.h"
+
+namespace {
+
+// A copy of the sample document with a registry in which the library is
+// registered.
+class sample_click : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* copy : {"/click", "/build"})
+            std::filesystem::copy(KO_SAMPLE_DIR, folder.path(copy),
+                                  std::filesystem::copy_options::recursive);
+        int status = -1;
+        const std::string out =
+            host("click", std::string("register '") + KO_VYT_SELVOR + "'", status);
+        ASSERT_EQ(0, status) << out;
+    }
+
+    // ko_host with the arguments in one of the copies, errors included.
+    std::string host(const std::string& copy, const std::string& args, int& status) const {
+        return ko_test::run("cd '" + folder.path("/" + copy) + "' && KO_REGISTRY_FILE='" +
+                                folder.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
+                                folder.path("/short") + "' '" + KO_HOST_EXE + "' " + args + " 2>&1",
+                            &status);
+    }
+    std::string script(const std::string& name, const std::string& text) const {
+        const std::string path = folder.path("/" + name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    ko_test::temp_folder folder;
+};
+
+// Every file under a folder, by its path relative to the folder.
+std::vector<std::string> files_under(const std::string& root) {
+    std::vector<std::string> result;
+    if (!std::filesystem::exists(root))
+        return result;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            result.push_back(std::filesystem::relative(entry.path(), root).string());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// A file's bytes; a dBASE table's date of last update (bytes 1 to 3) is
+// left out, so that two builds on either side of midnight compare equal.
+std::string content(const std::string& path) {
+    std::string bytes = ko_test::read_file(path);
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".dbf" && bytes.size() > 4)
+        bytes.replace(1, 3, 3, '\0');
+    return bytes;
+}
+
+// The names of a saved document's maps, and the layers of one map, groups
+// with their members in brackets.
+std::string layers_of(const nlohmann::json& layers) {
+    std::string out;
+    for (const auto& layer : layers) {
+        out += (out.empty() ? "" : ", ") + layer.value("name", std::string());
+        if (layer.contains("layers"))
+            out += " [" + layers_of(layer["layers"]) + "]";
+    }
+    return out;
+}
+
+const char* const crossing_script = u8R"([
+  {"tab": "Засечки полигонов"},
+  {"check": "Стратиграфия", "in": "Список слоёв"},
+  {"check": "Тектонические зоны", "in": "Список слоёв"},
+  {"check": "Интрузии", "in": "Список слоёв"},
+  {"tab": "Засечки линий"},
+  {"check": "Разломы", "in": "Список слоёв"},
+  {"check": "Рудные жилы"},
+  {"check": "Прочие разрывы"},
+  {"click": "Применить"}
+])";
+
+TEST_F(sample_click, ClickBuildsWhatTheBuildCommandBuilds) {
+    int status = -1;
+    const std::string out = host("click",
+                                 "click --document document.json --script '" +
+                                     script("cross.json", crossing_script) + "' --save saved.json",
+                                 status);
+    ASSERT_EQ(0, status) << out;
+    for (const char* line :
+         {u8"toolbar \"Построение профиля\": 1 item(s)\n",
+          "item 0: vyt_selvor.ko_selvor_command_impl (starts a group)\n",
+          u8"command \"Построение профиля\" in category \"Построение профиля\", 16 x 16 bitmap\n",
+          u8"step 9: {\"click\":\"Применить\"}\n[Сообщение] Разрез построен!\n",
+          "every object of the click released\n", "document saved to saved.json\n"})
+        EXPECT_NE(std::string::npos, out.find(line)) << line << "\n" << out;
+
+    const std::string built =
+        host("build",
+             "build --document document.json --section-layer sectl --section-oid 0"
+             " --relief-layer physl --relief-file geols1/ramr/ramrl.shp"
+             " --polygon-cross STRA_units=geols1/STRA/STRA_units.shp"
+             " --polygon-cross TECT_zones=geols1/TECT/TECT_zones.shp"
+             " --polygon-cross PETR_bodies=geols1/PETR/PETR_bodies.shp"
+             " --line-cross TECT_faults=geols1/TECT/TECT_faults.shp"
+             " --line-cross drud_veins=geols1/DRUD/drud_veins.shp"
+             " --line-cross faults_misc=geols1/faults_misc.shp"
+             " --grav-layer gravl --grav-file geols1/gfys/gravl.shp"
+             " --magn-layer magnl --magn-file geols1/gfys/magnl.shp --save built.json",
+             status);
+    ASSERT_EQ(0, status) << built;
+    const std::vector<std::string> clicked = files_under(folder.path("/click/geols1"));
+    EXPECT_EQ(files_under(folder.path("/build/geols1")), clicked);
+    // Five files of each shapefile made through the host, four of each axis file.
+    EXPECT_EQ(9u * 5 + 6 * 4, clicked.size());
+    for (const std::string& file : clicked)
+        EXPECT_EQ(content(folder.path("/build/geols1/" + file)),
+                  content(folder.path("/click/geols1/" + file)))
+            << file;
+
+    // The saved document: the input stays, the new map with its groups is saved.
+    EXPECT_EQ(ko_test::read_file(KO_SAMPLE_DIR "/document.json"),
+              ko_test::read_file(folder.path("/click/document.json")));
+    const auto saved = nlohmann::json::parse(ko_test::read_file(folder.path("/click/saved.json")));
+    std::string profile;
+    for (const auto& map : saved["maps"])
+        if (map["name"] == u8"Профиль")
+            profile = layers_of(map["layers"]);
+    for (const char* group : {u8"Пересечения [", u8"Рельеф [", u8"График гравитационного поля [",
+                              u8"График магнитного поля [", u8"Оси координат ["})
+        EXPECT_NE(std::string::npos, profile.find(group)) << group << "\n" << profile;
+}
+
+TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
+    int status = -1;
+    const std::string out = host("click",
+                                 "click --document document.json --script '" +
+                                     script("refuse.json", u8R"([{"tab": "Рельеф"},
+                                             {"pick": "Не выбран", "in": "Слой изолиний"},
+                                             {"click": "Применить"}])") +
+                                     "' --save saved.json",
+                                 status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"step 3: {\"click\":\"Применить\"}\n"
+                                          u8"[Ошибка!] Не задан слой изолиний рельефа.\n"
+                                          u8"[Ошибка!] Ошибка при задании параметров.\n"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("the dialog is still open after the last step")) << out;
+    EXPECT_TRUE(files_under(folder.path("/click/geols1")).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
+}
+
+TEST_F(sample_click, WithoutAScriptTheDefaultsAreAppliedAndAFolderCanBePicked) {
+    int status = -1;
+    std::string out = host("click", "click --document document.json", status);
+    ASSERT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"[Сообщение] Разрез построен!")) << out;
+    EXPECT_EQ(3u * 5 + 6 * 4, files_under(folder.path("/click/geols1")).size());
+
+    // Another section folder and relief file, picked with their "..."
+    // buttons; a step after the dialog has closed is never reached.
+    std::filesystem::create_directories(folder.path("/click/other"));
+    out = host("click",
+               "click --document document.json --script '" +
+                   script("folder.json", u8R"([{"folder": "other", "in": "Папка разреза"},
+                                               {"tab": "Рельеф"},
+                                               {"file": "other/relief", "in": "Файл с линией рельефа"},
+                                               {"click": "Применить"},
+                                               {"click": "Закрыть"}])") +
+                   "'",
+               status);
+    ASSERT_EQ(0, status) << out;
+    EXPECT_TRUE(std::filesystem::exists(folder.path("/click/other/relief.shp"))) << out;
+    EXPECT_TRUE(std::filesystem::exists(folder.path("/click/other/gfys/gravl.shp"))) << out;
+    EXPECT_EQ(std::string::npos, out.find("step 5")) << out;
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The host application's register, unregister and click commands, each run
+// as a process of its own with a private registry.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "support/command.h"
+#include "support/files.h"
+
+namespace {
+
+class host_commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(KO_SAMPLE_DIR, folder.path("/sample"),
+                              std::filesystem::copy_options::recursive);
+    }
+
+    // ko_host with the arguments in the sample folder, errors included.
+    std::string host(const std::string& args, int& status) const {
+        return ko_test::run("cd '" + folder.path("/sample") + "' && KO_REGISTRY_FILE='" +
+                                folder.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
+                                folder.path("/short") + "' '" + KO_HOST_EXE + "' " + args + " 2>&1",
+                            &status);
+    }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(folder.path("/sample/" + name), std::ios::binary) << text;
+    }
+    bool exists(const std::string& name) const {
+        return std::filesystem::exists(folder.path("/sample/" + name));
+    }
+
+    ko_test::temp_folder folder;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
+    int status = -1;
+    std::string out = host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(contains(out, "registered")) << out;
+    EXPECT_TRUE(contains(ko_test::read_file(folder.path("/registry.reg")),
+                         "vyt_selvor.ko_selvor_command_impl"));
+    for (int round = 0; round < 2; ++round) {
+        out = host(std::string("unregister '") + KO_VYT_SELVOR + "'", status);
+        EXPECT_EQ(0, status) << out;
+    }
+    EXPECT_FALSE(contains(ko_test::read_file(folder.path("/registry.reg")),
+                          "vyt_selvor.ko_selvor_command_impl"));
+
+    struct refusal {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    for (const refusal& r : {refusal{"register", 2, "no library given"},
+                             refusal{"register a.so b.so", 2, "expected one library"},
+                             refusal{"register no_such.so", 1, "no_such.so does not exist"},
+                             refusal{"unregister document.json", 1, "cannot be loaded"},
+                             refusal{std::string("register '") + KO_HOST_LIBRARY + "'", 1,
+                                     "is no COM server: it has no DllRegisterServer"}}) {
+        out = host(r.args, status);
+        EXPECT_EQ(r.status, status) << r.args << "\n" << out;
+        EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
+    }
+}
+
+TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
+    int status = -1;
+    std::string out = host("click --document document.json --save saved.json", status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_TRUE(contains(out, "vyt_selvor.ko_selvor_tool_bar is not registered")) << out;
+
+    host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    ASSERT_EQ(0, status);
+    write("not_json.json", "[{");
+    write("unknown.json", R"([{"click": "Применить"}, {"drag": "x"}])");
+    write("two.json", R"([{"click": "a", "tab": "b"}])");
+    write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
+    struct refusal {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    for (const refusal& r :
+         {refusal{"click", 2, "--document is needed"},
+          refusal{"click --document document.json --save document.json", 2,
+                  "the input is never replaced"},
+          refusal{"click --document document.json --save area1/shape/sectl.shp", 1, "sectl.shp"},
+          refusal{"click --document document.json --script not_json.json --save saved.json", 2,
+                  "not_json.json: no JSON"},
+          refusal{"click --document document.json --script unknown.json --save saved.json", 2,
+                  "unknown.json: step 2: no action \"drag\""},
+          refusal{"click --document document.json --script two.json --save saved.json", 2,
+                  "two.json: step 1: one action a step"},
+          refusal{"click --document document.json --script impossible.json --save saved.json", 1,
+                  u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"}}) {
+        out = host(r.args, status);
+        EXPECT_EQ(r.status, status) << r.args << "\n" << out;
+        EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
+        EXPECT_FALSE(exists("saved.json")) << r.args;
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// Registration in a private registry: the entries of both classes, the
+// short path for a module in a folder with a space, unregistration, and
+// registrations that cannot be written.
+#include "server_fixture.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ko_win_standin.h"
+
+using namespace Esrisystemui_tlb;
+using namespace Vyt_selvor_tlb;
+
+namespace ko_server_test {
+namespace {
+
+struct class_case {
+    const CLSID* clsid;
+    const char* prog_id;
+    const char* help;
+};
+const class_case classes[] = {
+    {&CLSID_ko_selvor_tool_bar, "vyt_selvor.ko_selvor_tool_bar", "ko_selvor_tool_bar"},
+    {&CLSID_ko_selvor_command_impl, "vyt_selvor.ko_selvor_command_impl", "ko_selvor_command_impl"},
+};
+
+std::string typelib_key() {
+    return "TypeLib\\" + guid_text(LIBID_vyt_selvor) + "\\1.0";
+}
+
+// Every entry of a class, with the path the class is registered under.
+void expect_class_entries(const class_case& c, const std::string& server_path) {
+    SCOPED_TRACE(c.prog_id);
+    const std::string clsid = guid_text(*c.clsid);
+    const std::string key = "CLSID\\" + clsid;
+    EXPECT_EQ(c.help, registry_value(key));
+    EXPECT_EQ(server_path, registry_value(key + "\\InprocServer32"));
+    EXPECT_EQ("Apartment", registry_value(key + "\\InprocServer32", "ThreadingModel"));
+    EXPECT_EQ(c.help, registry_value(c.prog_id));
+    EXPECT_EQ(clsid, registry_value(std::string(c.prog_id) + "\\CLSID"));
+    EXPECT_EQ(c.prog_id, registry_value(key + "\\ProgID"));
+    EXPECT_EQ("1.0", registry_value(key + "\\Version"));
+    EXPECT_EQ(guid_text(LIBID_vyt_selvor), registry_value(key + "\\Typelib"));
+}
+
+TEST(registration, WritesBothClassesAndTheTypeLibraryAndUnregistersTwice) {
+    private_registry registry;
+    loaded_module module(module_path());
+    ASSERT_NE(module.handle(), nullptr);
+    ASSERT_EQ(S_OK, module.entry().register_server());
+    for (const class_case& c : classes)
+        expect_class_entries(c, module_path());
+    EXPECT_EQ("vyt_selvor Library", registry_value(typelib_key()));
+    EXPECT_EQ(module_path(), registry_value(typelib_key() + "\\0\\win32"));
+    const std::string folder = module_path().substr(0, module_path().rfind('/') + 1);
+    EXPECT_EQ(folder, registry_value(typelib_key() + "\\HELPDIR"));
+
+    // The registered classes are created by ProgID through the registry.
+    CLSID clsid{};
+    ASSERT_EQ(S_OK, CLSIDFromProgID(u"vyt_selvor.ko_selvor_tool_bar", &clsid));
+    TComInterface<IToolBarDef> toolbar;
+    EXPECT_EQ(S_OK, CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IToolBarDef,
+                                     reinterpret_cast<void**>(&toolbar)));
+    toolbar.Reset();
+
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(S_OK, module.entry().unregister_server());
+        for (const class_case& c : classes) {
+            EXPECT_FALSE(registry_key_exists("CLSID\\" + guid_text(*c.clsid)));
+            EXPECT_FALSE(registry_key_exists(c.prog_id));
+        }
+        EXPECT_EQ(module_path(), registry_value(typelib_key() + "\\0\\win32"));
+    }
+}
+
+TEST(registration, ModuleInAFolderWithASpaceRegistersItsShortPath) {
+    private_registry registry;
+    const std::string copy = registry.folder().file("Program Files/ko/vyt_selvor.so");
+    copy_module(copy);
+    loaded_module module(copy);
+    ASSERT_NE(module.handle(), nullptr);
+    ASSERT_EQ(S_OK, module.entry().register_server());
+    const std::string server =
+        registry_value("CLSID\\" + guid_text(CLSID_ko_selvor_command_impl) + "\\InprocServer32");
+    EXPECT_EQ(std::string::npos, server.find_first_of(" \t")) << server;
+    EXPECT_TRUE(std::filesystem::equivalent(server, copy)) << server;
+    expect_class_entries(classes[0], server);
+    expect_class_entries(classes[1], server);
+    EXPECT_EQ(copy, registry_value(typelib_key() + "\\0\\win32"));
+    EXPECT_EQ(registry.folder().file("Program Files/ko/"),
+              registry_value(typelib_key() + "\\HELPDIR"));
+    EXPECT_EQ(S_OK, module.entry().unregister_server());
+}
+
+TEST(registration, FailuresAreReportedAndNothingIsWritten) {
+    // A module path that does not fit the 260-character buffer.
+    {
+        private_registry registry;
+        const std::string deep = registry.folder().file(std::string(120, 'a') + "/" +
+                                                        std::string(120, 'b') + "/vyt_selvor.so");
+        copy_module(deep);
+        loaded_module module(deep);
+        ASSERT_NE(module.handle(), nullptr);
+        EXPECT_TRUE(FAILED(module.entry().register_server()));
+        EXPECT_FALSE(registry_key_exists("CLSID\\" + guid_text(CLSID_ko_selvor_tool_bar)));
+        EXPECT_FALSE(registry_key_exists(typelib_key()));
+    }
+    // A registry that cannot be written: the failure comes back.
+    {
+        private_registry registry;
+        const std::string blocker = registry.folder().file("blocker");
+        std::FILE* f = std::fopen(blocker.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ko_win::set_registry_file(blocker + "/registry.reg");
+        loaded_module module(module_path());
+        ASSERT_NE(module.handle(), nullptr);
+        EXPECT_TRUE(FAILED(module.entry().register_server()));
+        EXPECT_EQ(S_OK, module.entry().unregister_server());
+    }
+}
+
+TEST(registration, TypeLibraryDescribesTheClassesWithTheDeclaredIdentifiers) {
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(S_OK, LoadTypeLib(ko_win::utf8_to_utf16(module_path()).c_str(), &lib));
+    TLIBATTR* attr = nullptr;
+    lib->GetLibAttr(&attr);
+    EXPECT_TRUE(attr->guid == LIBID_vyt_selvor);
+    EXPECT_EQ(1, attr->wMajorVerNum);
+    EXPECT_EQ(0, attr->wMinorVerNum);
+    EXPECT_EQ(0u, attr->lcid);
+    lib->ReleaseTLibAttr(attr);
+    struct type_case {
+        const GUID* guid;
+        TYPEKIND kind;
+        const char* help;
+    };
+    const type_case types[] = {
+        {&DIID_Iko_selvor_tool_barEvents, TKIND_DISPATCH,
+         "Events interface for ko_selvor_tool_bar Object"},
+        {&CLSID_ko_selvor_tool_bar, TKIND_COCLASS, "ko_selvor_tool_bar"},
+        {&DIID_Iko_selvor_command_implEvents, TKIND_DISPATCH,
+         "Events interface for ko_selvor_command_impl Object"},
+        {&CLSID_ko_selvor_command_impl, TKIND_COCLASS, "ko_selvor_command_impl"},
+    };
+    ASSERT_EQ(4u, lib->GetTypeInfoCount());
+    for (UINT i = 0; i < 4; ++i) {
+        ITypeInfo* info = nullptr;
+        ASSERT_EQ(S_OK, lib->GetTypeInfo(i, &info));
+        TYPEATTR* t = nullptr;
+        info->GetTypeAttr(&t);
+        EXPECT_TRUE(t->guid == *types[i].guid) << i;
+        EXPECT_EQ(types[i].kind, t->typekind);
+        if (t->typekind == TKIND_COCLASS) {
+            EXPECT_EQ(TYPEFLAG_FCANCREATE, t->wTypeFlags) << "creatable, not aggregatable";
+        }
+        info->ReleaseTypeAttr(t);
+        BSTR help = nullptr;
+        info->GetDocumentation(MEMBERID_NIL, nullptr, &help, nullptr, nullptr);
+        EXPECT_EQ(types[i].help, utf8(help));
+        info->Release();
+    }
+    lib->Release();
+}
+
+} // namespace
+} // namespace ko_server_test
