@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <new>
 
 #include <sysutils.hpp>
 #include <windows.h>

@@ -43,27 +43,6 @@ protected:
     ko_test::temp_folder folder;
 };
 
-// Every file under a folder, by its path relative to the folder.
-std::vector<std::string> files_under(const std::string& root) {
-    std::vector<std::string> result;
-    if (!std::filesystem::exists(root))
-        return result;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            result.push_back(std::filesystem::relative(entry.path(), root).string());
-    std::sort(result.begin(), result.end());
-    return result;
-}
-
-// A file's bytes; a dBASE table's date of last update (bytes 1 to 3) is
-// left out, so that two builds on either side of midnight compare equal.
-std::string content(const std::string& path) {
-    std::string bytes = ko_test::read_file(path);
-    if (path.size() > 4 && path.substr(path.size() - 4) == ".dbf" && bytes.size() > 4)
-        bytes.replace(1, 3, 3, '\0');
-    return bytes;
-}
-
 // The names of a saved document's maps, and the layers of one map, groups
 // with their members in brackets.
 std::string layers_of(const nlohmann::json& layers) {
@@ -117,13 +96,13 @@ TEST_F(sample_click, ClickBuildsWhatTheBuildCommandBuilds) {
              " --magn-layer magnl --magn-file geols1/gfys/magnl.shp --save built.json",
              status);
     ASSERT_EQ(0, status) << built;
-    const std::vector<std::string> clicked = files_under(folder.path("/click/geols1"));
-    EXPECT_EQ(files_under(folder.path("/build/geols1")), clicked);
+    const std::vector<std::string> clicked = ko_test::files_under(folder.path("/click/geols1"));
+    EXPECT_EQ(ko_test::files_under(folder.path("/build/geols1")), clicked);
     // Five files of each shapefile made through the host, four of each axis file.
     EXPECT_EQ(9u * 5 + 6 * 4, clicked.size());
     for (const std::string& file : clicked)
-        EXPECT_EQ(content(folder.path("/build/geols1/" + file)),
-                  content(folder.path("/click/geols1/" + file)))
+        EXPECT_EQ(ko_test::build_content(folder.path("/build/geols1/" + file)),
+                  ko_test::build_content(folder.path("/click/geols1/" + file)))
             << file;
 
     // The saved document: the input stays, the new map with its groups is saved.
@@ -154,7 +133,7 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
                                           u8"[Ошибка!] Ошибка при задании параметров.\n"))
         << out;
     EXPECT_NE(std::string::npos, out.find("the dialog is still open after the last step")) << out;
-    EXPECT_TRUE(files_under(folder.path("/click/geols1")).empty());
+    EXPECT_TRUE(ko_test::files_under(folder.path("/click/geols1")).empty());
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
@@ -163,7 +142,7 @@ TEST_F(sample_click, WithoutAScriptTheDefaultsAreAppliedAndAFolderCanBePicked) {
     std::string out = host("click", "click --document document.json", status);
     ASSERT_EQ(0, status) << out;
     EXPECT_NE(std::string::npos, out.find(u8"[Сообщение] Разрез построен!")) << out;
-    EXPECT_EQ(3u * 5 + 6 * 4, files_under(folder.path("/click/geols1")).size());
+    EXPECT_EQ(3u * 5 + 6 * 4, ko_test::files_under(folder.path("/click/geols1")).size());
 
     // Another section folder and relief file, picked with their "..."
     // buttons; a step after the dialog has closed is never reached.

@@ -106,4 +106,30 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     }
 }
 
+// A library whose dialog cannot be made: the form description is missing
+// from its copy (its resource renamed), so the click fails with the
+// command's error information.
+TEST_F(host_commands, AFailedClickReportsTheCommandsErrorInformation) {
+    // Read in one go: the library is megabytes.
+    std::ifstream in(KO_VYT_SELVOR, std::ios::binary | std::ios::ate);
+    std::string module(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0).read(&module[0], static_cast<std::streamsize>(module.size()));
+    const std::string name("TKO_SELVOR_FORM\0", 16);
+    const size_t at = module.find(name);
+    ASSERT_NE(std::string::npos, at);
+    module[at + 14] = 'X';
+    const std::string copy = folder.path("/broken/vyt_selvor.so");
+    std::filesystem::create_directories(folder.path("/broken"));
+    std::ofstream(copy, std::ios::binary) << module;
+    int status = -1;
+    host("register '" + copy + "'", status);
+    ASSERT_EQ(0, status);
+    const std::string out = host("click --document document.json --save saved.json", status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_TRUE(contains(out, "ICommand::OnClick failed (0x80020009): "
+                              "vyt_selvor.ko_selvor_command_impl: "))
+        << out;
+    EXPECT_FALSE(exists("saved.json"));
+}
+
 } // namespace

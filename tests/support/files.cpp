@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -25,6 +26,25 @@ temp_folder::~temp_folder() {
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> files_under(const std::string& folder) {
+    std::vector<std::string> result;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return result;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            result.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string build_content(const std::string& path) {
+    std::string bytes = read_file(path);
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".dbf" && bytes.size() > 4)
+        bytes.replace(1, 3, 3, '\0');
+    return bytes;
 }
 
 } // namespace ko_test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ko_test {
 
@@ -25,5 +26,14 @@ private:
 
 // The whole file, byte for byte; empty when it cannot be read.
 std::string read_file(const std::string& path);
+
+// Every file under a folder, by its path relative to the folder, sorted;
+// none when the folder does not exist.
+std::vector<std::string> files_under(const std::string& folder);
+
+// A written file's bytes to compare with another build's: a dBASE table's
+// date of last update (bytes 1 to 3) is left out, so that two builds on
+// either side of midnight compare equal.
+std::string build_content(const std::string& path);
 
 } // namespace ko_test

@@ -240,29 +240,6 @@ TEST(SelvorFormApply, TheParameterSetAfterAValidation) {
     });
 }
 
-namespace {
-
-// Every file under a folder, by its path relative to the folder.
-std::vector<std::string> files_under(const std::string& folder) {
-    std::vector<std::string> result;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            result.push_back(std::filesystem::relative(entry.path(), folder).string());
-    std::sort(result.begin(), result.end());
-    return result;
-}
-
-// A file's bytes; a dBASE table's date of last update (bytes 1 to 3) is
-// left out, so that two builds on either side of midnight compare equal.
-std::string content(const std::string& path) {
-    std::string bytes = read_file(path);
-    if (path.size() > 4 && path.substr(path.size() - 4) == ".dbf" && bytes.size() > 4)
-        bytes.replace(1, 3, 3, '\0');
-    return bytes;
-}
-
-} // namespace
-
 TEST(SelvorFormApply, ApplyBuildsWhatTheBuildCommandBuilds) {
     sample_copy dialog_copy;
     sample_copy command_copy;
@@ -300,14 +277,14 @@ TEST(SelvorFormApply, ApplyBuildsWhatTheBuildCommandBuilds) {
             &status);
     ASSERT_EQ(status, 0) << output;
 
-    const std::vector<std::string> built = files_under(dialog_copy.path("geols1"));
-    EXPECT_EQ(built, files_under(command_copy.path("geols1")));
+    const std::vector<std::string> built = ko_test::files_under(dialog_copy.path("geols1"));
+    EXPECT_EQ(built, ko_test::files_under(command_copy.path("geols1")));
     // Five files of each host shapefile (with .prj and .cpg), four of each
     // axis file.
     EXPECT_EQ(built.size(), 9u * 5 + 6 * 4);
     for (const std::string& file : built)
-        EXPECT_EQ(content(dialog_copy.path("geols1/" + file)),
-                  content(command_copy.path("geols1/" + file)))
+        EXPECT_EQ(ko_test::build_content(dialog_copy.path("geols1/" + file)),
+                  ko_test::build_content(command_copy.path("geols1/" + file)))
             << file;
     // The relief as an independent reader sees it.
     EXPECT_NE(ogrinfo(dialog_copy.path("geols1/ramr/ramrl.shp")).find("Feature Count: 2"),

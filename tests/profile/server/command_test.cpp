@@ -32,22 +32,13 @@ TComInterface<IApplication> sample_application() {
 using command_test = server_test;
 
 // A hook that breaks the rules: its QueryInterface throws.
-class throwing_hook : public IDispatch {
+class throwing_hook : public dispatch_stub {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override {
         throw std::runtime_error("broken hook");
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return E_NOTIMPL;
-    }
 };
 
 TEST_F(command_test, PropertiesAsTheHostReadsThem) {

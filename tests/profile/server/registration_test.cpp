@@ -89,6 +89,11 @@ TEST(registration, ModuleInAFolderWithASpaceRegistersItsShortPath) {
     EXPECT_EQ(copy, registry_value(typelib_key() + "\\0\\win32"));
     EXPECT_EQ(registry.folder().file("Program Files/ko/"),
               registry_value(typelib_key() + "\\HELPDIR"));
+    // The class is made through the registered short path.
+    TComInterface<ICommand> command;
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_ko_selvor_command_impl, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_ICommand, reinterpret_cast<void**>(&command)));
+    command.Reset();
     EXPECT_EQ(S_OK, module.entry().unregister_server());
 }
 
