@@ -20,6 +20,7 @@
 #include "ko_host_standin.h"
 #include "profile/prfcross_panel.h"
 #include "profile/selvor_params.h"
+#include "support/dispatch_members.h"
 
 using namespace dialog_test;
 using namespace Esricarto_tlb;
@@ -359,7 +360,7 @@ private:
 
 // An application whose document and display calls fail (leaving their
 // out-values as they were), or whose document is the given one.
-class failing_application : public Esriframework_tlb::IApplication,
+class failing_application : public ko_test::dispatch_members<Esriframework_tlb::IApplication>,
                             public Esriarcmapui_tlb::IMxApplication {
 public:
     explicit failing_application(Esriframework_tlb::IDocument* document) : f_document(document) {}
@@ -377,15 +378,6 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
     ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return E_NOTIMPL;
-    }
     HRESULT STDMETHODCALLTYPE get_Document(Esriframework_tlb::IDocument** document) override {
         if (!f_document)
             return E_FAIL;
