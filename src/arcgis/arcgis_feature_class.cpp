@@ -156,7 +156,7 @@ void copy_field_values(IFeature* source, IFeature* target) {
         field->get_Name(&name);
         LONG j = -1;
         target_fields->FindField(name, &j);
-        SysFreeString(name);
+        const std::string field_name = host_string_text(name);
         TComInterface<IField> target_field;
         if (j >= 0)
             target_fields->get_Field(j, &target_field);
@@ -164,9 +164,14 @@ void copy_field_values(IFeature* source, IFeature* target) {
             continue;
         VARIANT value;
         VariantInit(&value);
-        from->get_Value(i, &value);
-        to->put_Value(j, value);
+        HRESULT copied = from->get_Value(i, &value);
+        if (SUCCEEDED(copied))
+            copied = to->put_Value(j, value);
         VariantClear(&value);
+        // A value the host cannot read or take would leave the field empty
+        // in a feature that is then stored as if it were whole.
+        if (FAILED(copied))
+            throw Exception("Не копируется значение поля " + field_name + ".");
     }
 }
 

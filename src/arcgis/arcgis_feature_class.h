@@ -29,7 +29,8 @@ TComInterface<Esrigeodatabase_tlb::IField>
 add_field(Esrigeodatabase_tlb::IFeatureClass* feature_class, const char* name, int type);
 
 // Copies the source's values into the target's fields of the same names that
-// are editable and not the geometry.
+// are editable and not the geometry. A value the host cannot read or take
+// ends the operation with an exception.
 void copy_field_values(Esrigeodatabase_tlb::IFeature* source,
                        Esrigeodatabase_tlb::IFeature* target);
 

@@ -68,20 +68,26 @@ void Tko_arcgis_fields_combo_box::add_listed_fields() {
         f_fields->get_Field(i, &field);
         if (!is_value_field(field))
             continue;
+        // A field whose name the host does not give could never be chosen
+        // by its name: it is not offered.
         BSTR name = nullptr;
-        field->get_Name(&name);
+        if (FAILED(field->get_Name(&name))) {
+            SysFreeString(name);
+            continue;
+        }
         f_combo_box->Items->Add(host_string_text(name));
     }
 }
 
 // The stored name is looked up with the list's own search, which ignores
-// letter case; a match keeps the name as it was set.
+// letter case; a match keeps the name as it was set. An empty name is no
+// field, even beside a listed field whose name is empty.
 void Tko_arcgis_fields_combo_box::fill_fields() {
     f_combo_box->Items->Clear();
     f_combo_box->Items->Add(no_field_item);
     if (f_fields)
         add_listed_fields();
-    int index = f_combo_box->Items->IndexOf(f_field_name);
+    int index = f_field_name.empty() ? -1 : f_combo_box->Items->IndexOf(f_field_name);
     if (index < 1) {
         f_combo_box->ItemIndex = 0;
         f_field_name = "";

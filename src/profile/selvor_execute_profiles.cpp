@@ -24,17 +24,17 @@ using namespace Esrigeometry_tlb;
 
 namespace {
 
-esriGeometryType geometry_type(IGeometry* shape) {
-    esriGeometryType type = esriGeometryNull;
-    shape->get_GeometryType(&type);
-    return type;
-}
-
 // A host call that fails while a layer is read ends the build: a layer read
 // in part must not give a result reported as built.
 void require_read(HRESULT result) {
     if (FAILED(result))
         throw EInOutError("Не читается объект слоя.");
+}
+
+esriGeometryType geometry_type(IGeometry* shape) {
+    esriGeometryType type = esriGeometryNull;
+    require_read(shape->get_GeometryType(&type));
+    return type;
 }
 
 // The feature's own shape, projected in place into the reference when one is

@@ -1,6 +1,7 @@
 #include "arcgis_controls_support.h"
 
 #include <cmath>
+#include <fstream>
 
 #include "arcgis/arcgis_geometry.h"
 #include "core/pp2d.h"
@@ -93,8 +94,14 @@ void host_scene::add_class(const std::string& name, esriGeometryType type,
     ko_host::flush_shapefiles();
 }
 
-void host_scene::open(const nlohmann::json& layers) {
+void host_scene::add_projection(const std::string& name, const std::string& wkt) {
+    std::ofstream(f_folder.file(name + ".prj"), std::ios::binary) << wkt;
+}
+
+void host_scene::open(const nlohmann::json& layers, const std::string& map_wkt) {
     nlohmann::json map = {{"name", u8"Слои"}, {"spatial_reference", nullptr}, {"layers", layers}};
+    if (!map_wkt.empty())
+        map["spatial_reference"] = {{"wkt", map_wkt}};
     nlohmann::json document = {
         {"format", "ko-host-document"}, {"version", 1}, {"maps", nlohmann::json::array({map})}};
     f_application = ko_host::load_document(document.dump(), f_folder.path());

@@ -49,9 +49,12 @@ public:
     // without attributes the class has only OBJECTID and SHAPE.
     void add_class(const std::string& name, Esrigeometry_tlb::esriGeometryType type,
                    const std::vector<test_feature>& features, bool attributes = true);
+    // Writes <name>.prj with the coordinate system's text.
+    void add_projection(const std::string& name, const std::string& wkt);
     // Opens a document whose one map holds these layers (the description's
-    // "layers" list; shapefile paths relative to the folder).
-    void open(const nlohmann::json& layers);
+    // "layers" list; shapefile paths relative to the folder), in the
+    // coordinate system of the text (empty: none).
+    void open(const nlohmann::json& layers, const std::string& map_wkt = "");
 
     Esriframework_tlb::IApplication* application() const { return f_application; }
     Esricarto_tlb::IMap* map() const { return f_map; }

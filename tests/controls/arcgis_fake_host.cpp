@@ -163,6 +163,8 @@ HRESULT fake_field::QueryInterface(REFIID riid, void** object) {
                 this, object);
 }
 HRESULT fake_field::get_Name(BSTR* value) {
+    if (fail_name)
+        return E_FAIL;
     *value = host_text(name);
     return S_OK;
 }

@@ -80,6 +80,7 @@ public:
     std::string name;
     Esrigeodatabase_tlb::esriFieldType type = Esrigeodatabase_tlb::esriFieldTypeDouble;
     bool editable = true;
+    bool fail_name = false;
     bool fail_type = false;
     bool fail_editable = false;
     HRESULT STDMETHODCALLTYPE get_Name(BSTR* value) override;

@@ -71,16 +71,39 @@ TEST_F(on_form, LayerListingsPassOverNullLayersAndUnknownShapeTypes) {
 
 TEST_F(on_form, TheFieldPickerPassesOverFieldsWhosePropertiesTheHostDoesNotGive) {
     auto fields = fake<fake_fields>();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         auto field = fake<fake_field>();
         field->name = std::string(1, static_cast<char>('A' + i));
         field->fail_editable = i == 1;
         field->fail_type = i == 2;
+        field->fail_name = i == 4;
         fields->fields.push_back(TComInterface<IField>(field.get()));
     }
     auto* picker = place(new Tko_arcgis_fields_combo_box(form));
     picker->set_fields(TComInterface<IFields>(fields.get()));
     EXPECT_EQ((names{"Не выбрано", "A", "D"}), items_of(picker->f_combo_box->Items));
+}
+
+// A host whose geometry field is editable, and a field whose name is empty:
+// the geometry is left out by its type, and an empty name chooses no field.
+TEST_F(on_form, TheFieldPickerLeavesOutAnEditableGeometryAndChoosesNoFieldForAnEmptyName) {
+    auto fields = fake<fake_fields>();
+    for (const char* name : {"SHAPE", "", "Z"}) {
+        auto field = fake<fake_field>();
+        field->name = name;
+        if (field->name == "SHAPE")
+            field->type = esriFieldTypeGeometry;
+        fields->fields.push_back(TComInterface<IField>(field.get()));
+    }
+    auto* picker = place(new Tko_arcgis_fields_combo_box(form));
+    picker->set_fields(TComInterface<IFields>(fields.get()));
+    EXPECT_EQ((names{"Не выбрано", "", "Z"}), items_of(picker->f_combo_box->Items));
+    EXPECT_EQ(0, picker->f_combo_box->ItemIndex);
+    picker->set_field_name("z");
+    EXPECT_EQ(2, picker->f_combo_box->ItemIndex);
+    picker->set_field_name(" ");
+    EXPECT_EQ("", picker->f_field_name);
+    EXPECT_EQ(0, picker->f_combo_box->ItemIndex) << "an empty name is no field";
 }
 
 TEST_F(on_form, TheObjectPickerPassesOverFeaturesWithoutIdentifierOrGeometryType) {

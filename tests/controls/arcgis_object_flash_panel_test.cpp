@@ -130,6 +130,42 @@ TEST_F(Flash, AFeatureBlinksThreeTimesInWhiteWithTheXorPen) {
     EXPECT_EQ((std::vector<std::vector<double>>{{0, 0, 1, 0, 1, 1, 0, 0}}), calls[2].parts);
 }
 
+TEST_F(Flash, TheShapeIsDrawnInTheCoordinateSystemOfTheMap) {
+    const char* utm_zone_37n =
+        R"(PROJCS["WGS_1984_UTM_Zone_37N",GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",)"
+        R"(SPHEROID["WGS_1984",6378137.0,298.257223563]],PRIMEM["Greenwich",0.0],)"
+        R"(UNIT["Degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],)"
+        R"(PARAMETER["False_Easting",500000.0],PARAMETER["False_Northing",0.0],)"
+        R"(PARAMETER["Central_Meridian",39.0],PARAMETER["Scale_Factor",0.9996],)"
+        R"(PARAMETER["Latitude_Of_Origin",0.0],UNIT["Meter",1.0]])";
+    const char* wgs_84 =
+        R"(GEOGCS["GCS_WGS_1984",DATUM["D_WGS_1984",SPHEROID["WGS_1984",6378137.0,)"
+        R"(298.257223563]],PRIMEM["Greenwich",0.0],UNIT["Degree",0.0174532925199433]])";
+    scene.add_class("far", esriGeometryPolyline, {{{{500000, 6000000, 510000, 6000000}}, "f", 0}});
+    scene.add_projection("far", utm_zone_37n);
+    scene.open(nlohmann::json::array({feature_layer("far", "far.shp")}), wgs_84);
+    show("far", 0);
+
+    panel->set_map(make<IMap>(CLSID_Map)); // a map without a coordinate system
+    ASSERT_TRUE(ko_vcl::click(panel->f_flash_button));
+    ASSERT_EQ(9u, drawn().size());
+    EXPECT_EQ((std::vector<std::vector<double>>{{500000, 6000000, 510000, 6000000}}),
+              drawn()[2].parts)
+        << "drawn as stored";
+
+    ko_host::clear_recorded_drawing(scene.application());
+    panel->set_map(scene.map());
+    ASSERT_TRUE(ko_vcl::click(panel->f_flash_button));
+    ASSERT_EQ(9u, drawn().size());
+    std::vector<std::vector<double>> parts = drawn()[2].parts;
+    ASSERT_EQ(1u, parts.size());
+    ASSERT_EQ(4u, parts[0].size());
+    EXPECT_NEAR(39.0, parts[0][0], 1e-9) << "the zone's central meridian, in degrees";
+    EXPECT_NEAR(54.1, parts[0][1], 0.05);
+    EXPECT_GT(parts[0][2], 39.1);
+    EXPECT_EQ(drawn()[2].parts, drawn()[7].parts) << "every draw of the same projected shape";
+}
+
 TEST_F(Flash, AFeatureThatIsGoneOrHasNoShapeIsNotDrawn) {
     scene.add_class("gaps", esriGeometryPolyline, {{{}, "no shape", 0}});
     scene.open(nlohmann::json::array({feature_layer("gaps", "gaps.shp")}));

@@ -192,9 +192,10 @@ TEST_F(SelvorFailures, AxisFileThatCannotBeWrittenStopsTheOutputs) {
 }
 
 // Host calls of a layer scan that fail: the cursor's next feature (after the
-// first), a feature's shape, its value, or the projection of its shape. Each
+// first), a feature's shape, its value, or the projection or the type of its
+// shape. Each
 // forwards everything else to the host's own objects.
-enum host_failure { next_fails, shape_fails, value_fails, project_fails };
+enum host_failure { next_fails, shape_fails, value_fails, project_fails, type_fails };
 
 // Counts its references and deletes itself after the last.
 template <class I> class counted : public I {
@@ -236,7 +237,8 @@ protected:
     const host_failure f_failure;
 };
 
-// A shape whose projection fails; its other interfaces are the host shape's.
+// A shape whose projection or type fails; its other interfaces are the host
+// shape's.
 class failing_shape : public forwarding<Esrigeometry_tlb::IGeometry> {
 public:
     using forwarding::forwarding;
@@ -246,7 +248,7 @@ public:
         return f_inner->QueryInterface(riid, object);
     }
     HRESULT STDMETHODCALLTYPE get_GeometryType(Esrigeometry_tlb::esriGeometryType* t) override {
-        return f_inner->get_GeometryType(t);
+        return f_failure == type_fails ? E_FAIL : f_inner->get_GeometryType(t);
     }
     HRESULT STDMETHODCALLTYPE
     get_SpatialReference(Esrigeometry_tlb::ISpatialReference** r) override {
@@ -263,8 +265,8 @@ public:
     HRESULT STDMETHODCALLTYPE get_Envelope(Esrigeometry_tlb::IEnvelope** e) override {
         return f_inner->get_Envelope(e);
     }
-    HRESULT STDMETHODCALLTYPE Project(Esrigeometry_tlb::ISpatialReference*) override {
-        return E_FAIL;
+    HRESULT STDMETHODCALLTYPE Project(Esrigeometry_tlb::ISpatialReference* r) override {
+        return f_failure == project_fails ? E_FAIL : f_inner->Project(r);
     }
 };
 
@@ -297,7 +299,7 @@ public:
             return E_FAIL;
         }
         const HRESULT result = f_inner->get_Shape(shape);
-        if (f_failure == project_fails && *shape) {
+        if ((f_failure == project_fails || f_failure == type_fails) && *shape) {
             Esrigeometry_tlb::IGeometry* wrapped = new failing_shape(*shape, f_failure);
             (*shape)->Release();
             *shape = wrapped;
@@ -423,11 +425,13 @@ TEST_F(SelvorFailures, HostCallsThatFailWhileALayerIsReadEndTheBuild) {
         host_failure failure;
     };
     const failing_read cases[] = {
-        {"relief", "relief", next_fails},  {"relief", "relief", shape_fails},
-        {"relief", "relief", value_fails}, {"relief", "relief", project_fails},
-        {"faults", "lines", next_fails},   {"faults", "lines", shape_fails},
-        {"zone", "polygons", next_fails},  {"zone", "polygons", project_fails},
-        {"gravok", "gravity", next_fails}, {"gravok", "gravity", value_fails},
+        {"relief", "relief", next_fails},   {"relief", "relief", shape_fails},
+        {"relief", "relief", value_fails},  {"relief", "relief", project_fails},
+        {"relief", "relief", type_fails},   {"faults", "lines", next_fails},
+        {"faults", "lines", shape_fails},   {"faults", "lines", value_fails},
+        {"zone", "polygons", next_fails},   {"zone", "polygons", project_fails},
+        {"zone", "polygons", type_fails},   {"gravok", "gravity", next_fails},
+        {"gravok", "gravity", value_fails},
     };
     int case_number = 0;
     for (const failing_read& c : cases) {

@@ -2,6 +2,7 @@
 // is used, and the first problem ends the reading with a message that names
 // the place in the description.
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 
@@ -117,6 +118,16 @@ private:
         if (!value->is_number_integer())
             error(where, std::string("\"") + key + "\" must be a whole number");
         return value->get<long>();
+    }
+
+    // A code (a style, a raster operation): a whole number that an int holds,
+    // so that a huge one is refused rather than cut to a valid-looking code.
+    int small_number(const json& object, const char* key, const std::string& where,
+                     int fallback) const {
+        long value = whole_number(object, key, where, fallback);
+        if (value < INT_MIN || value > INT_MAX)
+            error(where, std::string("\"") + key + "\" is out of range");
+        return static_cast<int>(value);
     }
 
     // Four numbers: xmin, ymin, xmax, ymax.
@@ -367,8 +378,8 @@ private:
         s.null_color = flag(entry, "null_color", where, false);
         s.width = number(entry, "width", where, 1);
         s.size = number(entry, "size", where, 8);
-        s.style = static_cast<int>(whole_number(entry, "style", where, 0));
-        s.rop2 = static_cast<int>(whole_number(entry, "rop2", where, 13));
+        s.style = small_number(entry, "style", where, 0);
+        s.rop2 = small_number(entry, "rop2", where, 13);
         if (s.kind == "marker") {
             s.outline = flag(entry, "outline", where, false);
             s.outline_color = color(entry, "outline_color", where);

@@ -45,7 +45,7 @@ field_definition special_field(const char16_t* name, esriFieldType type) {
     f.name = name;
     f.type = type;
     f.nullable = type != esriFieldTypeOID;
-    f.editable = false;
+    f.editable = type == esriFieldTypeGeometry;
     f.required = true;
     return f;
 }
@@ -176,7 +176,7 @@ HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& 
             geometry_definition g;
             if (read_geometry_definition(d.geometry, g))
                 d.geometry = make_geometry_definition(g);
-            d.editable = false;
+            d.editable = d.type == esriFieldTypeGeometry;
             add_class_field(d, -1);
             continue;
         }

@@ -67,7 +67,9 @@ private:
     geometry_definition d_;
 };
 
-// Object-id and geometry fields are never editable.
+// Object-id fields are never editable. The shape field is, as a host's shape
+// fields are: its value is the feature's shape. A client that copies
+// attributes must therefore leave out the geometry type itself.
 class field_obj final : public IFieldEdit, public host_object {
 public:
     field_obj() = default;
@@ -92,8 +94,7 @@ public:
         return get_bool(nullable, d_.nullable);
     }
     HRESULT STDMETHODCALLTYPE get_Editable(VARIANT_BOOL* editable) override {
-        return get_bool(editable, d_.editable && d_.type != esriFieldTypeOID &&
-                                      d_.type != esriFieldTypeGeometry);
+        return get_bool(editable, d_.editable && d_.type != esriFieldTypeOID);
     }
     HRESULT STDMETHODCALLTYPE get_Required(VARIANT_BOOL* required) override {
         return get_bool(required, d_.required);

@@ -306,6 +306,24 @@ HRESULT new_fill(const symbol_state& s, TComInterface<ISymbol>& out) {
     return SUCCEEDED(hr) ? fill->put_Outline(offered<ILineSymbol>(outline)) : hr;
 }
 
+// A style or raster code read from a description is a plain number; it must
+// lie among the enumeration's values before it may become one.
+HRESULT check_codes(const symbol_state& s) {
+    int last_style = esriSFSNull;
+    if (s.kind == "line")
+        last_style = esriSLSNull;
+    else if (s.kind == "marker")
+        last_style = esriSMSDiamond;
+    if (s.style < 0 || s.style > last_style)
+        return fail(E_INVALIDARG,
+                    "a " + s.kind + " style lies in 0 to " + std::to_string(last_style));
+    if (s.kind == "fill" && s.outline && (s.outline_style < 0 || s.outline_style > esriSLSNull))
+        return fail(E_INVALIDARG, "a line style lies in 0 to " + std::to_string(esriSLSNull));
+    if (s.rop2 < esriROPBlack || s.rop2 > esriROPWhite)
+        return fail(E_INVALIDARG, "a raster operation lies in 1 to 16");
+    return S_OK;
+}
+
 } // namespace
 
 symbol_state describe_symbol(ISymbol* symbol) {
@@ -332,6 +350,11 @@ HRESULT make_symbol(const symbol_state& state, ISymbol** symbol) {
     if (!symbol)
         return E_POINTER;
     *symbol = nullptr;
+    if (!state.kind.empty()) {
+        HRESULT hr = check_codes(state);
+        if (FAILED(hr))
+            return hr;
+    }
     TComInterface<ISymbol> made;
     HRESULT hr = S_OK;
     if (state.kind == "line")

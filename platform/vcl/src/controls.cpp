@@ -154,26 +154,6 @@ void TControl::SetParentComponent(TComponent* parent) {
 }
 
 namespace {
-bool read_font(TFont* f, const String& name, const ko_vcl::form_value& v) {
-    if (SameText(name, "Name"))
-        f->Name = v.as_string();
-    else if (SameText(name, "Height"))
-        f->Height = v.as_int();
-    else if (SameText(name, "Color"))
-        f->Color = v.kind == ko_vcl::form_value::integer ? v.as_int() : 0;
-    else if (SameText(name, "Charset"))
-        f->Charset = static_cast<TFontCharset>(v.as_int());
-    else if (SameText(name, "Style")) {
-        unsigned bits = v.as_set({"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
-        f->Style = TFontStyles();
-        for (int i = 0; i < 4; ++i)
-            if (bits & (1u << i))
-                f->Style << static_cast<TFontStyle>(i);
-    } else
-        return false;
-    return true;
-}
-
 TColor read_color(const ko_vcl::form_value& v) {
     if (v.kind == ko_vcl::form_value::integer)
         return v.as_int();
@@ -189,6 +169,27 @@ TColor read_color(const ko_vcl::form_value& v) {
             return n.second;
     v.fail();
 }
+
+bool read_font(TFont* f, const String& name, const ko_vcl::form_value& v) {
+    if (SameText(name, "Name"))
+        f->Name = v.as_string();
+    else if (SameText(name, "Height"))
+        f->Height = v.as_int();
+    else if (SameText(name, "Color"))
+        f->Color = read_color(v);
+    else if (SameText(name, "Charset"))
+        f->Charset = static_cast<TFontCharset>(v.as_int());
+    else if (SameText(name, "Style")) {
+        unsigned bits = v.as_set({"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+        f->Style = TFontStyles();
+        for (int i = 0; i < 4; ++i)
+            if (bits & (1u << i))
+                f->Style << static_cast<TFontStyle>(i);
+    } else
+        return false;
+    return true;
+}
+
 } // namespace
 
 bool TControl::ReadProperty(const String& name, const ko_vcl::form_value& v) {

@@ -297,6 +297,15 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
         {head + R"("maps": [{}], "page_layout": {"frames": [{"map": 0}]}})",
          "page_layout.frames[0]: \"envelope\" is missing"},
         {head + R"("maps": [{}], "active_view": "layout"})", "active_view: a map index"},
+        {head + one_layer + R"({"type": "feature", "shapefile": "area1/shape/physl.shp",
+             "renderer": {"type": "simple", "symbol": {"type": "line", "rop2": 100}}}]}]})",
+         "a raster operation lies in 1 to 16"},
+        {head + one_layer + R"({"type": "feature", "shapefile": "area1/shape/physl.shp",
+             "renderer": {"type": "simple", "symbol": {"type": "fill", "style": 9}}}]}]})",
+         "a fill style lies in 0 to 1"},
+        {head + one_layer + R"({"type": "feature", "shapefile": "area1/shape/physl.shp",
+             "renderer": {"type": "simple", "symbol": {"type": "line", "rop2": 4294967303}}}]}]})",
+         "\"rop2\" is out of range"},
     };
     for (const auto& c : cases) {
         try {

@@ -257,6 +257,7 @@ TEST(HostShapefile, AClassWithoutAttributesHasOnePlaceholderColumnUntilItsFirstF
     EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
 }
 
+// Only the object-id field is not editable; the shape field is, as a host's are.
 TEST(HostShapefile, ObjectIdsComeWithStoringAndTheirFieldsAreNotEditable) {
     temp_folder dir;
     auto c = create_class(open_workspace(dir.path()), "ids",
@@ -268,7 +269,7 @@ TEST(HostShapefile, ObjectIdsComeWithStoringAndTheirFieldsAreNotEditable) {
         fields->get_Field(i, &field);
         VARIANT_BOOL editable = VARIANT_FALSE;
         field->get_Editable(&editable);
-        EXPECT_EQ(i == 2 ? VARIANT_TRUE : VARIANT_FALSE, editable) << i;
+        EXPECT_EQ(i == 0 ? VARIANT_FALSE : VARIANT_TRUE, editable) << i;
     }
     TComInterface<IFeature> f;
     c->CreateFeature(&f);

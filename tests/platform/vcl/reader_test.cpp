@@ -58,6 +58,7 @@ TEST_F(Resources, FrameFromTheModulesFormResource) {
     EXPECT_EQ(form.Color, clBtnFace);
     EXPECT_EQ(form.Font->Name, "Tahoma");
     EXPECT_EQ(form.Font->Height, -11);
+    EXPECT_EQ(form.Font->Color, clRed) << "a font colour given by its name";
     ASSERT_NE(form.f_btm_panel, nullptr);
     ASSERT_NE(form.f_close_button, nullptr);
     EXPECT_EQ(form.f_btm_panel->GetBoundsRect().Top, 159);

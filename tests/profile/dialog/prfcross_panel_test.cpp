@@ -33,6 +33,15 @@ TEST(PrfcrossPanel, DefaultNamesFromDatasetNames) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(panel.default_cross_file_name(c.dataset), c.file) << c.dataset;
+    // Every code names its subfolder, whatever the case of the name.
+    const char* const codes[] = {"BASE", "OVER", "RMET", "ALTR", "TECT", "STRC", "ISLN", "VOLC",
+                                 "TECH", "BEDD", "ROBS", "OOBS", "STRA", "PETR", "DRUD", "DPLC",
+                                 "PANN", "CHEM", "PHYS", "MFA2", "SECT", "DNET"};
+    for (const char* code : codes) {
+        const std::string name = LowerCase(code) + "_1";
+        EXPECT_EQ(panel.default_cross_file_name(name),
+                  "c:\\vidudo\\" + std::string(code) + "\\" + name + ".shp");
+    }
     panel.f_base_folder = "D:\\geo\\geols1\\";
     EXPECT_EQ(panel.default_cross_file_name("STRA_units"), "D:\\geo\\geols1\\STRA\\STRA_units.shp");
 }

@@ -131,6 +131,16 @@ TEST(SelvorFormApply, RefusedInputsWithTheirBoxesAndTabs) {
          },
          {},
          "Магнитка"},
+        {"the gravity graph's label file exists: the gravity tab",
+         [&](Tko_selvor_form&) { touch(sample, "geols1/gfys/gravl_text.dbf"); },
+         {exists(g + "\\gfys\\gravl_text.dbf", g + "\\gfys\\gravl_text.shp"), refused},
+         "Гравика"},
+        {"a magnetic file named as the gravity file: the magnetic tab",
+         [&](Tko_selvor_form& f) {
+             ASSERT_TRUE(pick_file(f.f_magn_file_panel->f_browse_button, g + "\\GFYS\\GRAVL.shp"));
+         },
+         {repeated(g + "\\gfys\\gravl.shp"), refused},
+         "Магнитка"},
         {"a gravity layer without a value field: no tab switch",
          [](Tko_selvor_form& f) { ASSERT_TRUE(pick_field(f.f_grav_panel, "Не выбрано")); },
          {no_grav_field, refused},
@@ -143,18 +153,33 @@ TEST(SelvorFormApply, RefusedInputsWithTheirBoxesAndTabs) {
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);
         message_boxes boxes;
+        // The page shown while each box is up.
+        std::vector<std::string> pages;
         run_dialog(sample.application(), [&](Tko_selvor_form& form) {
             c.act(form);
             form.f_page_control->ActivePage = form.f_magn_tab_sheet;
+            ko_win::message_box_handler record =
+                ko_win::set_message_box_handler([&](const ko_win::message_box_call& call) {
+                    pages.push_back(String(form.f_page_control->ActivePage->Caption));
+                    return record(call);
+                });
             if (c.boxes.empty()) {
                 EXPECT_EQ(form.validate_params(), 0);
             } else {
                 ASSERT_TRUE(ko_vcl::click(form.f_apply_button));
                 EXPECT_FALSE(form.ko_closed());
             }
+            ko_win::set_message_box_handler(record);
             EXPECT_EQ(String(form.f_page_control->ActivePage->Caption), c.page);
         });
         EXPECT_EQ(texts(boxes), c.boxes);
+        // A missing section, relief layer or relief field shows its tab
+        // before its box; a refused name shows its tab after the box.
+        if (!c.boxes.empty()) {
+            const bool tab_first = c.boxes[0] == no_section || c.boxes[0] == no_relief_layer ||
+                                   c.boxes[0] == no_relief_field;
+            EXPECT_EQ(pages, (std::vector<std::string>{tab_first ? c.page : "Магнитка", c.page}));
+        }
         for (const std::string& caption : captions(boxes))
             EXPECT_EQ(caption, "Ошибка!");
         std::filesystem::remove_all(sample.path("geols1"));

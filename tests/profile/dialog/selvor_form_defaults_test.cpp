@@ -20,6 +20,7 @@
 #include "ko_host_standin.h"
 #include "profile/prfcross_panel.h"
 #include "profile/selvor_params.h"
+#include "support/dispatch_members.h"
 
 using namespace dialog_test;
 using namespace Esricarto_tlb;
@@ -164,6 +165,30 @@ TEST_F(Fixture, ASectionLayerWithoutObjectsGivesNoFolder) {
     });
 }
 
+// Without a "sectl" layer no folder is derived at start; the user's pick of
+// a section layer derives it from that layer's workspace.
+TEST_F(Fixture, TheUsersSectionLayerGivesTheFolder) {
+    add("sections");
+    s.open();
+    // The scene's layers lie in <temp>/in: the folder is the temporary
+    // folder's parent with "geols1".
+    std::string folder =
+        (std::filesystem::path(s.in("x")).parent_path().parent_path().parent_path() / "geols1")
+            .string();
+    for (char& c : folder)
+        if (c == '/')
+            c = '\\';
+    run_dialog(s.application(), [&](Tko_selvor_form& form) {
+        EXPECT_EQ(form.f_sect_path_panel->path(), "");
+        ASSERT_TRUE(show_tab_of(form.f_sect_panel));
+        ASSERT_TRUE(ko_vcl::pick(form.f_sect_panel->f_layers_combo_box->f_combo_box, "sections"));
+        EXPECT_EQ(form.f_sect_path_panel->path(), folder);
+        EXPECT_EQ(form.f_relief_file_panel->f_file_name, folder + "\\ramr\\ramrl.shp");
+        EXPECT_EQ(form.f_grav_file_panel->f_file_name, folder + "\\gfys\\gravl.shp");
+        EXPECT_EQ(form.f_pln_panel->f_base_folder, folder + "\\");
+    });
+}
+
 TEST(SelvorFormDefaults, SectionFolderFromAWorkspacePath) {
     const struct {
         const char* workspace;
@@ -298,4 +323,111 @@ TEST(SelvorFormDefaults, WithoutAnApplicationThePickersStayEmpty) {
         EXPECT_EQ(form.f_params->new_map()->name(), "Профиль");
     });
     EXPECT_EQ(texts(boxes), std::vector<std::string>{"Не задана линия профиля."});
+}
+
+namespace {
+
+// A document that is not a map document, or a map document whose focus map
+// cannot be had.
+class fake_document : public Esriframework_tlb::IDocument, public Esriarcmapui_tlb::IMxDocument {
+public:
+    explicit fake_document(bool map_document) : f_map_document(map_document) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        *object = nullptr;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, Esriframework_tlb::IID_IDocument))
+            *object = static_cast<Esriframework_tlb::IDocument*>(this);
+        else if (f_map_document && IsEqualGUID(riid, Esriarcmapui_tlb::IID_IMxDocument))
+            *object = static_cast<Esriarcmapui_tlb::IMxDocument*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
+    HRESULT STDMETHODCALLTYPE get_Title(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_FocusMap(IMap**) override { return E_FAIL; }
+    HRESULT STDMETHODCALLTYPE get_PageLayout(IPageLayout**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ActiveView(IActiveView**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE putref_ActiveView(IActiveView*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE UpdateContents() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Maps(IMaps**) override { return E_NOTIMPL; }
+    ULONG f_count = 1;
+
+private:
+    bool f_map_document;
+};
+
+// An application whose document and display calls fail (leaving their
+// out-values as they were), or whose document is the given one.
+class failing_application : public ko_test::dispatch_members<Esriframework_tlb::IApplication>,
+                            public Esriarcmapui_tlb::IMxApplication {
+public:
+    explicit failing_application(Esriframework_tlb::IDocument* document) : f_document(document) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        *object = nullptr;
+        if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDispatch) ||
+            IsEqualGUID(riid, Esriframework_tlb::IID_IApplication))
+            *object = static_cast<Esriframework_tlb::IApplication*>(this);
+        else if (IsEqualGUID(riid, Esriarcmapui_tlb::IID_IMxApplication))
+            *object = static_cast<Esriarcmapui_tlb::IMxApplication*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++f_count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --f_count; }
+    HRESULT STDMETHODCALLTYPE get_Document(Esriframework_tlb::IDocument** document) override {
+        if (!f_document)
+            return E_FAIL;
+        *document = f_document;
+        f_document->AddRef();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE get_Caption(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Display(Esriarcmapui_tlb::IAppDisplay**) override {
+        return E_FAIL;
+    }
+    ULONG f_count = 1;
+
+private:
+    Esriframework_tlb::IDocument* f_document;
+};
+
+} // namespace
+
+// An application that gives no map document, or no focus map, is treated as
+// giving no focus map: nothing is read through what the host did not give,
+// and without a map document a validation leaves the parameter set without
+// a document.
+TEST(SelvorFormDefaults, AnApplicationWithoutAFocusMap) {
+    fake_document plain(false);
+    fake_document without_map(true);
+    const struct {
+        const char* what;
+        fake_document* document;
+    } cases[] = {{"no document", nullptr},
+                 {"a document that is not a map document", &plain},
+                 {"a map document without a focus map", &without_map}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        failing_application app(c.document);
+        message_boxes boxes;
+        run_dialog(&app, [&](Tko_selvor_form& form) {
+            EXPECT_EQ(form.f_sect_panel->layer_count(), 0);
+            EXPECT_EQ(form.f_pln_panel->f_layers_list->item_count(), 0);
+            EXPECT_FALSE(form.f_sect_panel->f_flash_panel->f_screen_display);
+            EXPECT_EQ(form.validate_params(), 10);
+            if (c.document != &without_map) {
+                EXPECT_FALSE(form.f_params->document());
+            }
+        });
+        EXPECT_EQ(texts(boxes), std::vector<std::string>{"Не задана линия профиля."});
+        // Every reference the dialog took has been given back.
+        EXPECT_EQ(app.f_count, 1u);
+        if (c.document) {
+            EXPECT_EQ(c.document->f_count, 1u);
+        }
+    }
 }

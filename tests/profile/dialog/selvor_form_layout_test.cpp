@@ -36,10 +36,14 @@ TEST(SelvorFormLayout, FrameFromTheFormResource) {
     EXPECT_EQ(form.Font->Name, "Tahoma");
     EXPECT_EQ(form.Font->Height, -11);
     EXPECT_EQ(form.Font->Color, clWindowText);
+    EXPECT_EQ(form.Font->Charset, DEFAULT_CHARSET);
+    EXPECT_TRUE(form.Font->Style == TFontStyles());
 
     EXPECT_EQ(form.f_btm_panel->Align, alBottom);
     EXPECT_EQ(form.f_btm_panel->Height, 41);
     EXPECT_EQ(form.f_btm_panel->BevelOuter, bvNone);
+    EXPECT_EQ(form.f_btm_panel->TabOrder, 0);
+    EXPECT_EQ(form.f_page_control->TabOrder, 1);
     const struct {
         TButton* button;
         const char* caption;
@@ -49,6 +53,7 @@ TEST(SelvorFormLayout, FrameFromTheFormResource) {
         EXPECT_EQ(b.button->Parent.get(), form.f_btm_panel);
         EXPECT_EQ(String(b.button->Caption), b.caption);
         EXPECT_EQ(bounds(b.button), (std::vector<int>{b.left, 8, b.left + 75, 33}));
+        EXPECT_TRUE(b.button->Anchors->Contains(akTop));
         EXPECT_TRUE(b.button->Anchors->Contains(akRight));
         EXPECT_FALSE(b.button->Anchors->Contains(akLeft));
     }
@@ -155,16 +160,20 @@ TEST(SelvorFormLayout, Captions) {
         {form.f_relief_scale_panel->f_x_scale_panel->f_caption_panel, "Горизонтальный"},
         {form.f_relief_scale_panel->f_y_scale_panel->f_caption_panel, "Вертикальный"},
         {form.f_pgn_panel->f_layers_list->f_caption_panel, "Список слоёв"},
+        {form.f_pgn_panel->f_file_panel->f_caption_panel, "Выходной файл"},
+        {form.f_pln_panel->f_layers_list->f_caption_panel, "Список слоёв"},
         {form.f_pln_panel->f_file_panel->f_caption_panel, "Выходной файл"},
         {form.f_grav_panel->f_group_box, "Изолинии гравитационного поля"},
+        {form.f_grav_panel->f_layers_combo_box->f_caption_panel, "Слой изолиний"},
         {form.f_grav_panel->f_fields_combo_box->f_caption_panel, "Поле значений изолиний"},
         {form.f_grav_file_panel->f_caption_panel, "Файл с графиком гравики"},
         {form.f_magn_panel->f_group_box, "Изолинии магнитного поля"},
         {form.f_magn_panel->f_layers_combo_box->f_caption_panel, "Слой изолиний"},
+        {form.f_magn_panel->f_fields_combo_box->f_caption_panel, "Поле значений изолиний"},
         {form.f_magn_file_panel->f_caption_panel, "Файл с графиком магнитки"},
     };
     for (const auto& c : captions)
-        EXPECT_EQ(text(c.control), c.caption);
+        EXPECT_EQ(text(c.control), c.caption) << c.caption;
 }
 
 TEST(SelvorFormOpening, ClosedByTheCloseButtonOrTheCloseBox) {
