@@ -125,6 +125,7 @@ std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string&
     }
     f->code_page_ = code_page_of(DBFGetCodePage(f->dbf_));
     f->base_ = base;
+    f->read_shapes_in_place();
     return f;
 }
 
@@ -142,7 +143,15 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
     f->shape_type_ = shape_type;
     f->base_ = base;
     f->table_changed_ = true;
+    f->read_shapes_in_place();
     return f;
+}
+
+// A shape read is turned into host geometry and let go before the next read,
+// so shapelib may read every shape into one buffer of its own, which grows to
+// the largest shape, rather than allocate four arrays a shape.
+void shapefile::read_shapes_in_place() {
+    SHPSetFastModeReadObject(shp_, TRUE);
 }
 
 shapefile::~shapefile() {

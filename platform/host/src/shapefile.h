@@ -64,6 +64,7 @@ private:
     // exactly its header, its records and the end marker.
     void trim_table(long long size) const;
     long long table_size() const;
+    void read_shapes_in_place();
 
     std::string base_;
     bool table_changed_ = false;
