@@ -1,6 +1,9 @@
 #include "core/pp2d.h"
 
-Tko_pp2d::Tko_pp2d() : f_dirty(false), f_orientation(0) {}
+#include <cstdint>
+#include <cstring>
+
+Tko_pp2d::Tko_pp2d() : f_dirty(false), f_finite(true), f_orientation(0) {}
 
 Tko_pp2d::~Tko_pp2d() {}
 
@@ -71,30 +74,79 @@ double Tko_pp2d::length() const {
     return sum;
 }
 
+namespace {
+
+// What one pass over a path's points gathers: the bounds as Tko_box2d::extend
+// grows them from the first point (each test written as the minimum and
+// maximum instructions read it, NaN and signed zeros alike, so that the loop
+// needs no branch), and whether a coordinate is a NaN or an infinity (its
+// exponent bits all ones).
+struct path_scan {
+    double xmin, ymin, xmax, ymax;
+    uint64_t non_finite = 0;
+
+    explicit path_scan(const Tko_point2d& first)
+        : xmin(first.x), ymin(first.y), xmax(first.x), ymax(first.y) {
+        take(first);
+    }
+
+    void take(const Tko_point2d& p) {
+        xmin = p.x < xmin ? p.x : xmin;
+        ymin = p.y < ymin ? p.y : ymin;
+        xmax = p.x > xmax ? p.x : xmax;
+        ymax = p.y > ymax ? p.y : ymax;
+        const uint64_t exponent = 0x7ff0000000000000ULL;
+        uint64_t x, y;
+        std::memcpy(&x, &p.x, sizeof x);
+        std::memcpy(&y, &p.y, sizeof y);
+        non_finite |= ((x & exponent) == exponent) | ((y & exponent) == exponent);
+    }
+};
+
+} // namespace
+
 void Tko_pp2d::recompute() const {
     f_orientation = 0;
-    // The box grows in a local of its own, which stays in registers: the
-    // points could not be told apart from the member box. The orientation
-    // counts only for a closed path, so only a closed path adds up its terms,
-    // in path order, in the same pass.
-    Tko_box2d box;
+    f_box = Tko_box2d();
+    f_finite = true;
+    f_dirty = false;
+    const size_t n = f_points.size();
+    if (n == 0) {
+        return;
+    }
+    // The bounds grow in locals, which stay in registers: the points could
+    // not be told apart from the member box. The orientation counts only for
+    // a closed path, so only a closed path adds up its terms, in path order,
+    // in the same pass. Every shape read is checked for finite numbers, so
+    // that test rides along too.
+    path_scan scan(f_points[0]);
     if (is_closed()) {
         double sum = 0.0;
-        box.extend(f_points[0].x, f_points[0].y);
-        for (size_t i = 1; i < f_points.size(); ++i) {
+        for (size_t i = 1; i < n; ++i) {
             const Tko_point2d& p = f_points[i];
             const Tko_point2d& q = f_points[i - 1];
-            box.extend(p.x, p.y);
+            scan.take(p);
             sum += (p.x - q.x) * (p.y + q.y);
         }
         f_orientation = sum > 0.0 ? 1 : (sum < 0.0 ? 2 : 0);
     } else {
-        for (const Tko_point2d& p : f_points) {
-            box.extend(p.x, p.y);
+        for (size_t i = 1; i < n; ++i) {
+            scan.take(f_points[i]);
         }
     }
-    f_box = box;
-    f_dirty = false;
+    f_box.valid = true;
+    f_box.xmin = scan.xmin;
+    f_box.ymin = scan.ymin;
+    f_box.xmax = scan.xmax;
+    f_box.ymax = scan.ymax;
+    f_finite = scan.non_finite == 0;
+}
+
+bool Tko_pp2d::finite() const {
+    if (f_dirty) {
+        recompute();
+    }
+    return f_finite;
 }
 
 namespace {

@@ -39,9 +39,12 @@ public:
     double length() const;
     bool contains(double x, double y) const;
 
-    // Rebuilds the box and the orientation; box() calls it on a stale path.
+    // Rebuilds the box, the orientation and the finiteness; box() and
+    // finite() call it on a stale path.
     void recompute() const;
-    // True while the box and the orientation are stale.
+    // Every coordinate is finite (an empty path is); rebuilt with the box.
+    bool finite() const;
+    // True while the box, the orientation and the finiteness are stale.
     bool dirty() const { return f_dirty; }
     // 1 clockwise, 2 counter-clockwise (x right, y up), 0 flat or not closed;
     // as of the last rebuild.
@@ -49,6 +52,7 @@ public:
 
 private:
     mutable bool f_dirty;
+    mutable bool f_finite;
     mutable unsigned char f_orientation;
     mutable Tko_box2d f_box;
     std::vector<Tko_point2d> f_points;
