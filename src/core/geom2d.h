@@ -44,17 +44,33 @@ Tko_seg2d zero_segment();
 // on P1P2) when they cross, ends included; false and the outputs untouched when
 // they do not, and always when |det| < geom_epsilon (parallel, collinear or tiny).
 // The range tests are written so that a NaN parameter never counts as a crossing.
+// False only when num / det, once rounded, lies outside [0, 1]: when num lies
+// beyond 0 or det by a margin of 1e-9 of det, far above the rounding of the
+// division. A crossing test thus passes over most segments without dividing,
+// and decides every other one by the division, as before. NaN gives true.
+inline bool quotient_may_be_unit(double num, double det) {
+    const double margin = 1e-9;
+    const double span = std::fabs(det);
+    const double n = det < 0.0 ? -num : num;
+    return !(n < -margin * span || n > (1.0 + margin) * span);
+}
+
 inline bool intersect_segments_xy(double x1, double y1, double x2, double y2, double x3, double y3,
                                   double x4, double y4, double& x, double& y) {
     const double det = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3);
     if (!(std::fabs(det) >= geom_epsilon)) {
         return false;
     }
-    const double t = ((y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3)) / det;
+    const double t_num = (y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3);
+    const double s_num = (y1 - y3) * (x2 - x1) - (x1 - x3) * (y2 - y1);
+    if (!quotient_may_be_unit(t_num, det) || !quotient_may_be_unit(s_num, det)) {
+        return false;
+    }
+    const double t = t_num / det;
     if (!(t >= 0.0 && t <= 1.0)) {
         return false;
     }
-    const double s = ((y1 - y3) * (x2 - x1) - (x1 - x3) * (y2 - y1)) / det;
+    const double s = s_num / det;
     if (!(s >= 0.0 && s <= 1.0)) {
         return false;
     }

@@ -1,7 +1,9 @@
 #include "core/geom2d.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,68 @@ TEST(Seg2d, IntersectionCases) {
             EXPECT_DOUBLE_EQ(p.y, c.y);
         }
     }
+}
+
+// The crossing test decided by the two divisions alone, as the engine has
+// always computed it.
+bool crossing_by_division(const double* a, double& x, double& y) {
+    const double x1 = a[0], y1 = a[1], x2 = a[2], y2 = a[3];
+    const double x3 = a[4], y3 = a[5], x4 = a[6], y4 = a[7];
+    const double det = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3);
+    if (!(std::fabs(det) >= geom_epsilon))
+        return false;
+    const double t = ((y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3)) / det;
+    if (!(t >= 0.0 && t <= 1.0))
+        return false;
+    const double s = ((y1 - y3) * (x2 - x1) - (x1 - x3) * (y2 - y1)) / det;
+    if (!(s >= 0.0 && s <= 1.0))
+        return false;
+    x = x1 + t * (x2 - x1);
+    y = y1 + t * (y2 - y1);
+    return true;
+}
+
+// The test that passes over a segment without dividing must give the same
+// answer and point as the divisions, bit for bit. The hard cases are those
+// where a quotient rounds to 0 or 1: ends on the other segment, a few units
+// in the last place beside it, at map coordinates of millions of metres, and
+// determinants near the tolerance.
+TEST(Seg2d, CrossingWithoutDivisionAgreesWithTheDivisions) {
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto nudge = [&](double v) {
+        const int steps = static_cast<int>(random() % 7) - 3;
+        for (int k = 0; k < std::abs(steps); ++k)
+            v = std::nextafter(v, steps > 0 ? HUGE_VAL : -HUGE_VAL);
+        return v;
+    };
+    long crossings = 0, agreed = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const double origin = i % 3 == 0 ? 0.0 : (i % 3 == 1 ? 420000.0 : 6150000.0);
+        const double size = std::pow(10.0, static_cast<int>(random() % 9) - 4);
+        double c[8];
+        for (double& v : c)
+            v = origin + size * unit(random);
+        // Put an end of the second segment on the first (or on its line, or
+        // on one of its ends), then move it by a few units in the last place.
+        const int kind = static_cast<int>(random() % 4);
+        const double t = kind == 0 ? unit(random) : (kind == 1 ? 0.0 : (kind == 2 ? 1.0 : 1.5));
+        const int end = 4 + 2 * static_cast<int>(random() % 2);
+        c[end] = nudge(c[0] + t * (c[2] - c[0]));
+        c[end + 1] = nudge(c[1] + t * (c[3] - c[1]));
+        double x = -99, y = -99, rx = -99, ry = -99;
+        const bool got =
+            intersect_segments_xy(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], x, y);
+        const bool want = crossing_by_division(c, rx, ry);
+        ASSERT_EQ(got, want) << "case " << i;
+        ASSERT_EQ(std::memcmp(&x, &rx, sizeof x), 0) << "case " << i;
+        ASSERT_EQ(std::memcmp(&y, &ry, sizeof y), 0) << "case " << i;
+        crossings += want;
+        ++agreed;
+    }
+    // Both answers must have come up often enough to mean something.
+    EXPECT_GT(crossings, agreed / 10);
+    EXPECT_LT(crossings, agreed * 9 / 10);
 }
 
 TEST(Box2d, FromPointsAnyOrderAndDegenerate) {
