@@ -35,11 +35,20 @@ void set_host_point(const Tko_point2d& p, IPoint* point) {
     held->put_Y(p.y);
 }
 
-void get_host_point(IPoint* point, Tko_point2d& p) {
+namespace {
+
+// Inlined into points_to_path, which calls it for every vertex it reads.
+inline void read_host_point(IPoint* point, Tko_point2d& p) {
     TComInterface<IPoint> held(point);
     require_host_object(point, "get_host_point");
     held->get_X(&p.x);
     held->get_Y(&p.y);
+}
+
+} // namespace
+
+void get_host_point(IPoint* point, Tko_point2d& p) {
+    read_host_point(point, p);
 }
 
 void path_to_points(const Tko_pp2d& path, IPointCollection* points) {
@@ -67,7 +76,7 @@ void points_to_path(IPointCollection* points, Tko_pp2d& path) {
         TComInterface<IPoint> point;
         held->get_Point(i, &point);
         Tko_point2d p;
-        get_host_point(point, p);
+        read_host_point(point, p);
         // Stored from its two coordinates as the host wrote them, not copied
         // whole: a wide read right after two narrow writes stalls.
         path.set_point(static_cast<unsigned>(i), Tko_point2d(p.x, p.y));

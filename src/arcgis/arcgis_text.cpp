@@ -90,7 +90,6 @@ void throw_no_host_object(REFCLSID clsid) {
     throw Exception("Хост не создал объект класса " + host_string_text(SysAllocString(text)) + ".");
 }
 
-void require_host_object(const void* object, const char* what) {
-    if (!object)
-        throw Exception(std::string("Нет объекта хоста для операции ") + what + ".");
+void throw_missing_host_object(const char* what) {
+    throw Exception(std::string("Нет объекта хоста для операции ") + what + ".");
 }

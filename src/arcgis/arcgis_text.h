@@ -61,9 +61,15 @@ private:
 // Ends the operation with an exception of the class library: the host made
 // no object of the class.
 [[noreturn]] void throw_no_host_object(REFCLSID clsid);
+// Ends the operation with an exception: a host object the operation needs is
+// missing; what names the operation.
+[[noreturn]] void throw_missing_host_object(const char* what);
 // Ends the operation with an exception when a host object the operation
-// needs is missing; what names the operation.
-void require_host_object(const void* object, const char* what);
+// needs is missing. Inline: the conversions test every host point they read.
+inline void require_host_object(const void* object, const char* what) {
+    if (!object)
+        throw_missing_host_object(what);
+}
 
 // A new host object: created with no outer object in every class context as
 // IUnknown, put into the running state, then converted to T through the
