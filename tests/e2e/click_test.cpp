@@ -84,16 +84,8 @@ TEST_F(sample_click, ClickBuildsWhatTheBuildCommandBuilds) {
 
     const std::string built =
         host("build",
-             "build --document document.json --section-layer sectl --section-oid 0"
-             " --relief-layer physl --relief-file geols1/ramr/ramrl.shp"
-             " --polygon-cross STRA_units=geols1/STRA/STRA_units.shp"
-             " --polygon-cross TECT_zones=geols1/TECT/TECT_zones.shp"
-             " --polygon-cross PETR_bodies=geols1/PETR/PETR_bodies.shp"
-             " --line-cross TECT_faults=geols1/TECT/TECT_faults.shp"
-             " --line-cross drud_veins=geols1/DRUD/drud_veins.shp"
-             " --line-cross faults_misc=geols1/faults_misc.shp"
-             " --grav-layer gravl --grav-file geols1/gfys/gravl.shp"
-             " --magn-layer magnl --magn-file geols1/gfys/magnl.shp --save built.json",
+             std::string("build --document document.json --section-layer sectl --section-oid 0") +
+                 ko_test::sample_build_arguments + " --save built.json",
              status);
     ASSERT_EQ(0, status) << built;
     const std::vector<std::string> clicked = ko_test::files_under(folder.path("/click/geols1"));

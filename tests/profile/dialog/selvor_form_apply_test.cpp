@@ -12,6 +12,7 @@
 #include "ko_host_standin.h"
 #include "profile/prfcross_panel.h"
 #include "profile/selvor_params.h"
+#include "support/command.h"
 
 using namespace dialog_test;
 using namespace Esricarto_tlb;
@@ -264,16 +265,7 @@ TEST(SelvorFormApply, ApplyBuildsWhatTheBuildCommandBuilds) {
     const std::string output =
         run("cd '" + command_copy.path("") + "' && '" + KO_HOST_EXE +
                 "' build --document document.json --section-layer sectl --section-oid " +
-                std::to_string(section) +
-                " --relief-layer physl --relief-file geols1/ramr/ramrl.shp"
-                " --polygon-cross STRA_units=geols1/STRA/STRA_units.shp"
-                " --polygon-cross TECT_zones=geols1/TECT/TECT_zones.shp"
-                " --polygon-cross PETR_bodies=geols1/PETR/PETR_bodies.shp"
-                " --line-cross TECT_faults=geols1/TECT/TECT_faults.shp"
-                " --line-cross drud_veins=geols1/DRUD/drud_veins.shp"
-                " --line-cross faults_misc=geols1/faults_misc.shp"
-                " --grav-layer gravl --grav-file geols1/gfys/gravl.shp"
-                " --magn-layer magnl --magn-file geols1/gfys/magnl.shp",
+                std::to_string(section) + ko_test::sample_build_arguments,
             &status);
     ASSERT_EQ(status, 0) << output;
 

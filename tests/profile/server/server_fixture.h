@@ -11,6 +11,7 @@
 
 #include "esri_com/esrisystemui_tlb.h"
 #include "profile/vyt_selvor_tlb.h"
+#include "support/dispatch_members.h"
 #include "support/files.h"
 
 namespace ko_server_test {
@@ -52,18 +53,7 @@ private:
 };
 
 // The four IDispatch members of a test object, none of them used.
-class dispatch_stub : public IDispatch {
-public:
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override {
-        return E_NOTIMPL;
-    }
-};
+using dispatch_stub = ko_test::dispatch_members<IDispatch>;
 
 // The built module's path.
 std::string module_path();
