@@ -76,11 +76,12 @@ double Tko_pp2d::length() const {
 
 namespace {
 
-// What one pass over a path's points gathers: the bounds as Tko_box2d::extend
-// grows them from the first point (each test written as the minimum and
-// maximum instructions read it, NaN and signed zeros alike, so that the loop
-// needs no branch), and whether a coordinate is a NaN or an infinity (its
-// exponent bits all ones).
+// What one pass over a path's points gathers: the bounds exactly as
+// Tko_box2d::extend grows them from the first point, and whether a
+// coordinate is a NaN or an infinity (its exponent bits all ones). Each bound
+// is a select, "take the point only when it is smaller (larger)", which
+// treats NaN and signed zeros as extend does and compiles to the processor's
+// minimum and maximum instructions: the loop has no branch.
 struct path_scan {
     double xmin, ymin, xmax, ymax;
     uint64_t non_finite = 0;
