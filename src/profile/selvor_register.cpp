@@ -173,17 +173,25 @@ HRESULT write_entries(const std::string& clsid, const char* prog_id, const std::
 }
 
 // Deletes a key depth first: its first subkey the same way until it has
-// none, then the key itself. The first failure ends the deletion.
-bool delete_key(HKEY parent, const std::string& name) {
+// none, then the key itself. The first failure ends the deletion and is
+// given back.
+LONG delete_key(HKEY parent, const std::string& name) {
     HKEY key = nullptr;
-    if (RegOpenKeyA(parent, name.c_str(), &key) != ERROR_SUCCESS)
-        return false;
+    LONG error = RegOpenKeyA(parent, name.c_str(), &key);
+    if (error != ERROR_SUCCESS)
+        return error;
     char sub[MAX_PATH];
-    bool ok = true;
-    while (ok && RegEnumKeyA(key, 0, sub, sizeof sub) == ERROR_SUCCESS)
-        ok = delete_key(key, sub);
+    while (error == ERROR_SUCCESS && RegEnumKeyA(key, 0, sub, sizeof sub) == ERROR_SUCCESS)
+        error = delete_key(key, sub);
     RegCloseKey(key);
-    return ok && RegDeleteKeyA(parent, name.c_str()) == ERROR_SUCCESS;
+    return error == ERROR_SUCCESS ? RegDeleteKeyA(parent, name.c_str()) : error;
+}
+
+// Removes a class's key with its subkeys. A key that is not there is gone
+// already, so unregistering twice succeeds; a key that stays is a failure.
+HRESULT remove_key(const std::string& name) {
+    const LONG error = delete_key(HKEY_CLASSES_ROOT, name);
+    return error == ERROR_FILE_NOT_FOUND ? S_OK : registry_result(error);
 }
 
 HRESULT load_type_library(const std::string& path, ITypeLib** lib) {
@@ -234,9 +242,11 @@ HRESULT ko_update_class_registry(REFCLSID clsid, const char* prog_id, bool do_re
         if (SUCCEEDED(hr))
             hr = RegisterTypeLib(lib, wide(path).c_str(), nullptr);
     } else if (SUCCEEDED(hr)) {
-        delete_key(HKEY_CLASSES_ROOT, "CLSID\\" + clsid_text);
-        delete_key(HKEY_CLASSES_ROOT, prog_id);
-        hr = S_OK;
+        // Both keys are tried; the first failure is the result.
+        hr = remove_key("CLSID\\" + clsid_text);
+        const HRESULT prog_id_hr = remove_key(prog_id);
+        if (SUCCEEDED(hr))
+            hr = prog_id_hr;
     }
     lib->Release();
     return hr;
@@ -251,9 +261,16 @@ STDAPI DllRegisterServer() {
     return register_module_type_library();
 }
 
-// Removes the classes' keys; the type library stays registered.
+// Removes the classes' keys; the type library stays registered. Every class
+// is tried, and the first that keeps its keys gives the result: success
+// over keys that stay would let an uninstaller delete a module that the
+// host still finds.
 STDAPI DllUnregisterServer() {
-    for (Tko_class_table_entry* e = ko_selvor_module().class_table(); e && e->clsid; ++e)
-        e->update_registry(false);
-    return S_OK;
+    HRESULT result = S_OK;
+    for (Tko_class_table_entry* e = ko_selvor_module().class_table(); e && e->clsid; ++e) {
+        const HRESULT hr = e->update_registry(false);
+        if (SUCCEEDED(result))
+            result = hr;
+    }
+    return result;
 }

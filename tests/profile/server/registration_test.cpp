@@ -125,6 +125,26 @@ TEST(registration, FailuresAreReportedAndNothingIsWritten) {
     }
 }
 
+// Keys that stay registered are a failure: an uninstaller told otherwise
+// would delete a module that the host still finds in the registry.
+TEST(registration, UnregistrationThatLeavesTheKeysIsAnError) {
+    private_registry registry;
+    loaded_module module(module_path());
+    ASSERT_NE(module.handle(), nullptr);
+    ASSERT_EQ(S_OK, module.entry().register_server());
+    namespace fs = std::filesystem;
+    const fs::perms writable = fs::status(registry.registry_file()).permissions();
+    fs::permissions(registry.registry_file(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_TRUE(FAILED(module.entry().unregister_server()));
+    for (const class_case& c : classes) {
+        EXPECT_TRUE(registry_key_exists("CLSID\\" + guid_text(*c.clsid))) << c.prog_id;
+        EXPECT_TRUE(registry_key_exists(c.prog_id));
+    }
+    fs::permissions(registry.registry_file(), writable);
+    EXPECT_EQ(S_OK, module.entry().unregister_server());
+    EXPECT_FALSE(registry_key_exists("CLSID\\" + guid_text(CLSID_ko_selvor_tool_bar)));
+}
+
 TEST(registration, TypeLibraryDescribesTheClassesWithTheDeclaredIdentifiers) {
     ITypeLib* lib = nullptr;
     ASSERT_EQ(S_OK, LoadTypeLib(ko_win::utf8_to_utf16(module_path()).c_str(), &lib));
