@@ -1,5 +1,7 @@
 // The host application's register, unregister and click commands, each run
 // as a process of its own with a private registry.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +21,8 @@ protected:
 
     // ko_host with the arguments in the sample folder, errors included.
     std::string host(const std::string& args, int& status) const {
-        return ko_test::run("cd '" + folder.path("/sample") + "' && KO_REGISTRY_FILE='" +
+        return ko_test::run("cd '" + folder.path("/sample") +
+                                "' && timeout 60 env KO_REGISTRY_FILE='" +
                                 folder.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
                                 folder.path("/short") + "' '" + KO_HOST_EXE + "' " + args + " 2>&1",
                             &status);
@@ -81,6 +84,12 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     write("unknown.json", R"([{"click": "Применить"}, {"drag": "x"}])");
     write("two.json", R"([{"click": "a", "tab": "b"}])");
     write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
+    // Scripts that would hold the reader or take all its memory or stack.
+    ASSERT_EQ(0, ::mkfifo(folder.path("/sample/fifo.json").c_str(), 0644));
+    std::filesystem::create_directories(folder.path("/sample/folder.json"));
+    write("big.json", "[" + std::string(1u << 20, ' ') + "]");
+    write("deep.json",
+          R"([{"click": )" + std::string(400000, '[') + std::string(400000, ']') + "}]");
     struct refusal {
         std::string args;
         int status;
@@ -98,7 +107,17 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
           refusal{"click --document document.json --script two.json --save saved.json", 2,
                   "two.json: step 1: one action a step"},
           refusal{"click --document document.json --script impossible.json --save saved.json", 1,
-                  u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"}}) {
+                  u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"},
+          refusal{"click --document document.json --script fifo.json --save saved.json", 2,
+                  "fifo.json is not a regular file"},
+          refusal{"click --document document.json --script folder.json --save saved.json", 2,
+                  "folder.json is not a regular file"},
+          refusal{"click --document document.json --script /dev/zero --save saved.json", 2,
+                  "/dev/zero is not a regular file"},
+          refusal{"click --document document.json --script big.json --save saved.json", 2,
+                  "big.json is larger than 1048576 bytes"},
+          refusal{"click --document document.json --script deep.json --save saved.json", 2,
+                  "deep.json: step 1: \"click\" takes a text"}}) {
         out = host(r.args, status);
         EXPECT_EQ(r.status, status) << r.args << "\n" << out;
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;

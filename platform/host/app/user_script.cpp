@@ -2,17 +2,20 @@
 #include "user_script.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "ko_host_standin.h"
 
 namespace ko_host_app {
 namespace {
 
 const char* const actions[] = {"tab",     "click",  "pick", "check",
                                "uncheck", "select", "file", "folder"};
+
+// A dialog takes a few dozen steps; a script far beyond that is no script.
+constexpr size_t max_script_size = 1u << 20;
 
 // A step that cannot be performed; the message says why.
 class step_failure : public std::runtime_error {
@@ -24,7 +27,6 @@ user_step read_step(const nlohmann::ordered_json& j, const std::string& place) {
     if (!j.is_object())
         throw script_error(place + ": a step is an object such as {\"click\": \"Применить\"}");
     user_step step;
-    step.text = j.dump();
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!it.value().is_string())
             throw script_error(place + ": \"" + it.key() + "\" takes a text");
@@ -45,6 +47,8 @@ user_step read_step(const nlohmann::ordered_json& j, const std::string& place) {
     }
     if (step.action.empty())
         throw script_error(place + ": the step names no action");
+    // Only now: a value nested deep would take the writer's stack.
+    step.text = j.dump();
     return step;
 }
 
@@ -188,14 +192,15 @@ void select(TCustomForm* form, const user_step& step) {
 } // namespace
 
 std::vector<user_step> read_user_script(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw script_error(path + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    try {
+        text = ko_host::read_regular_file(path, max_script_size);
+    } catch (const ko_host::document_error& e) {
+        throw script_error(path + ": cannot be read: " + e.what());
+    }
     nlohmann::ordered_json j; // keeps each step's keys in their order, for messages
     try {
-        j = nlohmann::ordered_json::parse(text.str());
+        j = nlohmann::ordered_json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         throw script_error(path + ": no JSON: " + e.what());
     }
