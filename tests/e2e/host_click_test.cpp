@@ -84,6 +84,9 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     write("unknown.json", R"([{"click": "Применить"}, {"drag": "x"}])");
     write("two.json", R"([{"click": "a", "tab": "b"}])");
     write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
+    write("no_path.json", R"([{"tab": "Рельеф"}, {"file": "", "in": "Файл с линией рельефа"}])");
+    write("foreign.json", R"([{"tab": "Рельеф"}, {"file": "出力/r", "in": "Файл с линией рельефа"},
+                              {"click": "Применить"}])");
     // Scripts that would hold the reader or take all its memory or stack.
     ASSERT_EQ(0, ::mkfifo(folder.path("/sample/fifo.json").c_str(), 0644));
     std::filesystem::create_directories(folder.path("/sample/folder.json"));
@@ -97,6 +100,12 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     };
     for (const refusal& r :
          {refusal{"click", 2, "--document is needed"},
+          refusal{"click --document document.json --script '' --save saved.json", 2,
+                  "--script needs a value"},
+          refusal{"click --document document.json --save ''", 2, "--save needs a value"},
+          refusal{"click --document document.json --save saved.json --save other.json", 2,
+                  "--save is given twice"},
+          refusal{"click --document document.json --save", 2, "--save needs a value"},
           refusal{"click --document document.json --save document.json", 2,
                   "the input is never replaced"},
           refusal{"click --document document.json --save area1/shape/sectl.shp", 1, "sectl.shp"},
@@ -108,6 +117,10 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   "two.json: step 1: one action a step"},
           refusal{"click --document document.json --script impossible.json --save saved.json", 1,
                   u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"},
+          refusal{"click --document document.json --script no_path.json --save saved.json", 2,
+                  "no_path.json: step 2: \"file\" takes a path"},
+          refusal{"click --document document.json --script foreign.json --save saved.json", 1,
+                  "the ANSI code page cannot hold " + folder.path("/sample/出力/r")},
           refusal{"click --document document.json --script fifo.json --save saved.json", 2,
                   "fifo.json is not a regular file"},
           refusal{"click --document document.json --script folder.json --save saved.json", 2,
@@ -122,6 +135,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
         EXPECT_EQ(r.status, status) << r.args << "\n" << out;
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
         EXPECT_FALSE(exists("saved.json")) << r.args;
+        EXPECT_FALSE(exists("geols1")) << r.args;
     }
 }
 

@@ -47,6 +47,8 @@ user_step read_step(const nlohmann::ordered_json& j, const std::string& place) {
     }
     if (step.action.empty())
         throw script_error(place + ": the step names no action");
+    if ((step.action == "file" || step.action == "folder") && step.value.empty())
+        throw script_error(place + ": \"" + step.action + "\" takes a path");
     // Only now: a value nested deep would take the writer's stack.
     step.text = j.dump();
     return step;
@@ -60,9 +62,14 @@ std::string shown(const String& ansi_text) {
     return "\"" + ko_win::ansi_to_utf8(ansi_text) + "\"";
 }
 
-// A path of the script as the system sees it: absolute, in the ANSI code page.
+// A path of the script as the system sees it: absolute, in the ANSI code
+// page. A character the code page lacks would reach the system as '?'.
 std::string system_path(const std::string& utf8) {
-    return ko_win::ansi_path(std::filesystem::absolute(utf8).lexically_normal().string());
+    const std::string native = std::filesystem::absolute(utf8).lexically_normal().string();
+    std::string ansi;
+    if (!ko_win::exact_ansi_path(native, ansi))
+        throw step_failure("the ANSI code page cannot hold " + native);
+    return ansi;
 }
 
 bool open(TCustomForm* form) {
