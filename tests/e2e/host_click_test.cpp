@@ -55,21 +55,35 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
     EXPECT_FALSE(contains(ko_test::read_file(folder.path("/registry.reg")),
                           "vyt_selvor.ko_selvor_command_impl"));
 
+    std::filesystem::create_directories(folder.path("/sample/出力"));
+    write("出力/vyt_selvor.so", "");
     struct refusal {
         std::string args;
         int status;
         std::string message;
     };
-    for (const refusal& r : {refusal{"register", 2, "no library given"},
-                             refusal{"register a.so b.so", 2, "expected one library"},
-                             refusal{"register no_such.so", 1, "no_such.so does not exist"},
-                             refusal{"unregister document.json", 1, "cannot be loaded"},
-                             refusal{std::string("register '") + KO_HOST_LIBRARY + "'", 1,
-                                     "is no COM server: it has no DllRegisterServer"}}) {
+    for (const refusal& r :
+         {refusal{"register", 2, "no library given"},
+          refusal{"unregister ''", 2, "no library given"},
+          refusal{"register area1", 1, "area1 is not a regular file"},
+          refusal{"register 出力/vyt_selvor.so", 1,
+                  "the ANSI code page cannot hold " + folder.path("/sample/出力/vyt_selvor.so")},
+          refusal{"register a.so b.so", 2, "expected one library"},
+          refusal{"register no_such.so", 1, "no_such.so does not exist"},
+          refusal{"unregister document.json", 1, "cannot be loaded"},
+          refusal{std::string("register '") + KO_HOST_LIBRARY + "'", 1,
+                  "is no COM server: it has no DllRegisterServer"}}) {
         out = host(r.args, status);
         EXPECT_EQ(r.status, status) << r.args << "\n" << out;
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
     }
+    // A registry that cannot be written is named.
+    out = ko_test::run("KO_REGISTRY_FILE='" + folder.path("/sample") + "' '" + KO_HOST_EXE +
+                           "' register '" + KO_VYT_SELVOR + "' 2>&1",
+                       &status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_TRUE(contains(out, "failed (0x800703F1); the registry is " + folder.path("/sample")))
+        << out;
 }
 
 TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
