@@ -97,6 +97,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     write("not_json.json", "[{");
     write("unknown.json", R"([{"click": "Применить"}, {"drag": "x"}])");
     write("two.json", R"([{"click": "a", "tab": "b"}])");
+    write("repeated.json", R"([{"tab": "Рельеф"}, {"click": "Нет", "click": "Применить"}])");
     write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
     write("no_path.json", R"([{"tab": "Рельеф"}, {"file": "", "in": "Файл с линией рельефа"}])");
     write("foreign.json", R"([{"tab": "Рельеф"}, {"file": "出力/r", "in": "Файл с линией рельефа"},
@@ -129,6 +130,8 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   "unknown.json: step 2: no action \"drag\""},
           refusal{"click --document document.json --script two.json --save saved.json", 2,
                   "two.json: step 1: one action a step"},
+          refusal{"click --document document.json --script repeated.json --save saved.json", 2,
+                  "repeated.json: step 2: \"click\" is given twice"},
           refusal{"click --document document.json --script impossible.json --save saved.json", 1,
                   u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"},
           refusal{"click --document document.json --script no_path.json --save saved.json", 2,

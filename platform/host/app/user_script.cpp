@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -196,6 +198,28 @@ void select(TCustomForm* form, const user_step& step) {
     require(ko_vcl::select_row(list, index), "clicking the row");
 }
 
+// A parse callback that refuses a key given twice in one step: the parser
+// would keep the last value and silently drop the first.
+nlohmann::ordered_json::parser_callback_t no_repeated_key(const std::string& path) {
+    auto open = std::make_shared<std::vector<std::set<std::string>>>(); // keys of open objects
+    auto step = std::make_shared<size_t>(0);
+    return [=](int depth, nlohmann::ordered_json::parse_event_t event,
+               nlohmann::ordered_json& parsed) {
+        using event_t = nlohmann::ordered_json::parse_event_t;
+        if (event == event_t::object_start) {
+            *step += depth == 1;
+            open->emplace_back();
+        } else if (event == event_t::object_end) {
+            open->pop_back();
+        } else if (event == event_t::key &&
+                   !open->back().insert(parsed.get<std::string>()).second) {
+            throw script_error(path + ": step " + std::to_string(*step) + ": \"" +
+                               parsed.get<std::string>() + "\" is given twice");
+        }
+        return true;
+    };
+}
+
 } // namespace
 
 std::vector<user_step> read_user_script(const std::string& path) {
@@ -207,7 +231,7 @@ std::vector<user_step> read_user_script(const std::string& path) {
     }
     nlohmann::ordered_json j; // keeps each step's keys in their order, for messages
     try {
-        j = nlohmann::ordered_json::parse(text);
+        j = nlohmann::ordered_json::parse(text, no_repeated_key(path));
     } catch (const nlohmann::json::exception& e) {
         throw script_error(path + ": no JSON: " + e.what());
     }
