@@ -1,5 +1,7 @@
 // The host application's register, unregister and click commands, each run
 // as a process of its own with a private registry.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +21,8 @@ protected:
 
     // ko_host with the arguments in the sample folder, errors included.
     std::string host(const std::string& args, int& status) const {
-        return ko_test::run("cd '" + folder.path("/sample") + "' && KO_REGISTRY_FILE='" +
+        return ko_test::run("cd '" + folder.path("/sample") +
+                                "' && timeout 60 env KO_REGISTRY_FILE='" +
                                 folder.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
                                 folder.path("/short") + "' '" + KO_HOST_EXE + "' " + args + " 2>&1",
                             &status);
@@ -52,21 +55,35 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
     EXPECT_FALSE(contains(ko_test::read_file(folder.path("/registry.reg")),
                           "vyt_selvor.ko_selvor_command_impl"));
 
+    std::filesystem::create_directories(folder.path("/sample/出力"));
+    write("出力/vyt_selvor.so", "");
     struct refusal {
         std::string args;
         int status;
         std::string message;
     };
-    for (const refusal& r : {refusal{"register", 2, "no library given"},
-                             refusal{"register a.so b.so", 2, "expected one library"},
-                             refusal{"register no_such.so", 1, "no_such.so does not exist"},
-                             refusal{"unregister document.json", 1, "cannot be loaded"},
-                             refusal{std::string("register '") + KO_HOST_LIBRARY + "'", 1,
-                                     "is no COM server: it has no DllRegisterServer"}}) {
+    for (const refusal& r :
+         {refusal{"register", 2, "no library given"},
+          refusal{"unregister ''", 2, "no library given"},
+          refusal{"register area1", 1, "area1 is not a regular file"},
+          refusal{"register 出力/vyt_selvor.so", 1,
+                  "the ANSI code page cannot hold " + folder.path("/sample/出力/vyt_selvor.so")},
+          refusal{"register a.so b.so", 2, "expected one library"},
+          refusal{"register no_such.so", 1, "no_such.so does not exist"},
+          refusal{"unregister document.json", 1, "cannot be loaded"},
+          refusal{std::string("register '") + KO_HOST_LIBRARY + "'", 1,
+                  "is no COM server: it has no DllRegisterServer"}}) {
         out = host(r.args, status);
         EXPECT_EQ(r.status, status) << r.args << "\n" << out;
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
     }
+    // A registry that cannot be written is named.
+    out = ko_test::run("KO_REGISTRY_FILE='" + folder.path("/sample") + "' '" + KO_HOST_EXE +
+                           "' register '" + KO_VYT_SELVOR + "' 2>&1",
+                       &status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_TRUE(contains(out, "failed (0x800703F1); the registry is " + folder.path("/sample")))
+        << out;
 }
 
 TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
@@ -80,7 +97,17 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     write("not_json.json", "[{");
     write("unknown.json", R"([{"click": "Применить"}, {"drag": "x"}])");
     write("two.json", R"([{"click": "a", "tab": "b"}])");
+    write("repeated.json", R"([{"tab": "Рельеф"}, {"click": "Нет", "click": "Применить"}])");
     write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
+    write("no_path.json", R"([{"tab": "Рельеф"}, {"file": "", "in": "Файл с линией рельефа"}])");
+    write("foreign.json", R"([{"tab": "Рельеф"}, {"file": "出力/r", "in": "Файл с линией рельефа"},
+                              {"click": "Применить"}])");
+    // Scripts that would hold the reader or take all its memory or stack.
+    ASSERT_EQ(0, ::mkfifo(folder.path("/sample/fifo.json").c_str(), 0644));
+    std::filesystem::create_directories(folder.path("/sample/folder.json"));
+    write("big.json", "[" + std::string(1u << 20, ' ') + "]");
+    write("deep.json",
+          R"([{"click": )" + std::string(400000, '[') + std::string(400000, ']') + "}]");
     struct refusal {
         std::string args;
         int status;
@@ -88,6 +115,12 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     };
     for (const refusal& r :
          {refusal{"click", 2, "--document is needed"},
+          refusal{"click --document document.json --script '' --save saved.json", 2,
+                  "--script needs a value"},
+          refusal{"click --document document.json --save ''", 2, "--save needs a value"},
+          refusal{"click --document document.json --save saved.json --save other.json", 2,
+                  "--save is given twice"},
+          refusal{"click --document document.json --save", 2, "--save needs a value"},
           refusal{"click --document document.json --save document.json", 2,
                   "the input is never replaced"},
           refusal{"click --document document.json --save area1/shape/sectl.shp", 1, "sectl.shp"},
@@ -97,12 +130,29 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   "unknown.json: step 2: no action \"drag\""},
           refusal{"click --document document.json --script two.json --save saved.json", 2,
                   "two.json: step 1: one action a step"},
+          refusal{"click --document document.json --script repeated.json --save saved.json", 2,
+                  "repeated.json: step 2: \"click\" is given twice"},
           refusal{"click --document document.json --script impossible.json --save saved.json", 1,
-                  u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"}}) {
+                  u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"},
+          refusal{"click --document document.json --script no_path.json --save saved.json", 2,
+                  "no_path.json: step 2: \"file\" takes a path"},
+          refusal{"click --document document.json --script foreign.json --save saved.json", 1,
+                  "the ANSI code page cannot hold " + folder.path("/sample/出力/r")},
+          refusal{"click --document document.json --script fifo.json --save saved.json", 2,
+                  "fifo.json is not a regular file"},
+          refusal{"click --document document.json --script folder.json --save saved.json", 2,
+                  "folder.json is not a regular file"},
+          refusal{"click --document document.json --script /dev/zero --save saved.json", 2,
+                  "/dev/zero is not a regular file"},
+          refusal{"click --document document.json --script big.json --save saved.json", 2,
+                  "big.json is larger than 1048576 bytes"},
+          refusal{"click --document document.json --script deep.json --save saved.json", 2,
+                  "deep.json: step 1: \"click\" takes a text"}}) {
         out = host(r.args, status);
         EXPECT_EQ(r.status, status) << r.args << "\n" << out;
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
         EXPECT_FALSE(exists("saved.json")) << r.args;
+        EXPECT_FALSE(exists("geols1")) << r.args;
     }
 }
 

@@ -166,16 +166,18 @@ void check_released() {
 click_options parse(const arguments& args) {
     click_options o;
     for (size_t i = 0; i < args.size(); i += 2) {
-        if (i + 1 >= args.size())
-            throw script_error(args[i] + " needs a value");
-        if (args[i] == "--document")
-            o.document = args[i + 1];
-        else if (args[i] == "--script")
-            o.script = args[i + 1];
-        else if (args[i] == "--save")
-            o.save = args[i + 1];
-        else
+        std::string* value = args[i] == "--document" ? &o.document
+                             : args[i] == "--script" ? &o.script
+                             : args[i] == "--save"   ? &o.save
+                                                     : nullptr;
+        if (!value)
             throw script_error("unexpected argument " + args[i]);
+        // An empty value would silently mean no script or no save.
+        if (i + 1 >= args.size() || args[i + 1].empty())
+            throw script_error(args[i] + " needs a value");
+        if (!value->empty())
+            throw script_error(args[i] + " is given twice");
+        *value = args[i + 1];
     }
     if (o.document.empty())
         throw script_error("--document is needed");

@@ -26,16 +26,27 @@ std::string hex(HRESULT hr) {
 
 // Loads the library, calls the entry point and reports; 0 done, 1 failed.
 int call_entry(const char* name, const arguments& args, const char* entry_name, const char* done) {
+    if (args.empty() || args[0].empty())
+        return usage_error(self(name), "no library given");
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return usage_error(self(name), args.empty() ? "no library given"
-                                                    : "expected one library, not " + args.back());
+        return usage_error(self(name), "expected one library, not " + args.back());
     std::error_code error;
     const std::string path = std::filesystem::absolute(args[0], error).lexically_normal().string();
-    if (!std::filesystem::is_regular_file(path, error)) {
-        std::cerr << "ko_host " << name << ": " << args[0] << " does not exist\n";
+    const std::filesystem::file_status file = std::filesystem::status(path, error);
+    if (!std::filesystem::is_regular_file(file)) {
+        std::cerr << "ko_host " << name << ": " << args[0]
+                  << (std::filesystem::exists(file) ? " is not a regular file\n"
+                                                    : " does not exist\n");
         return 1;
     }
-    HMODULE module = LoadLibraryA(ko_win::ansi_path(path).c_str());
+    // The library registers the path it was loaded from: a character the
+    // ANSI code page lacks would be registered as '?'.
+    std::string ansi;
+    if (!ko_win::exact_ansi_path(path, ansi)) {
+        std::cerr << "ko_host " << name << ": the ANSI code page cannot hold " << path << "\n";
+        return 1;
+    }
+    HMODULE module = LoadLibraryA(ansi.c_str());
     if (!module) {
         std::cerr << "ko_host " << name << ": " << path << " cannot be loaded (error "
                   << GetLastError() << ")\n";
@@ -49,7 +60,7 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
                   << entry_name << "\n";
     } else if (const HRESULT hr = entry(); FAILED(hr)) {
         std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
-                  << hex(hr) << ")\n";
+                  << hex(hr) << "); the registry is " << ko_win::registry_file() << "\n";
     } else {
         std::cout << "ko_host " << name << ": " << path << " " << done << "\n";
         status = 0;

@@ -2,17 +2,22 @@
 #include "user_script.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
+#include <set>
 
 #include <nlohmann/json.hpp>
+
+#include "ko_host_standin.h"
 
 namespace ko_host_app {
 namespace {
 
 const char* const actions[] = {"tab",     "click",  "pick", "check",
                                "uncheck", "select", "file", "folder"};
+
+// A dialog takes a few dozen steps; a script far beyond that is no script.
+constexpr size_t max_script_size = 1u << 20;
 
 // A step that cannot be performed; the message says why.
 class step_failure : public std::runtime_error {
@@ -24,7 +29,6 @@ user_step read_step(const nlohmann::ordered_json& j, const std::string& place) {
     if (!j.is_object())
         throw script_error(place + ": a step is an object such as {\"click\": \"Применить\"}");
     user_step step;
-    step.text = j.dump();
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!it.value().is_string())
             throw script_error(place + ": \"" + it.key() + "\" takes a text");
@@ -45,6 +49,10 @@ user_step read_step(const nlohmann::ordered_json& j, const std::string& place) {
     }
     if (step.action.empty())
         throw script_error(place + ": the step names no action");
+    if ((step.action == "file" || step.action == "folder") && step.value.empty())
+        throw script_error(place + ": \"" + step.action + "\" takes a path");
+    // Only now: a value nested deep would take the writer's stack.
+    step.text = j.dump();
     return step;
 }
 
@@ -56,9 +64,14 @@ std::string shown(const String& ansi_text) {
     return "\"" + ko_win::ansi_to_utf8(ansi_text) + "\"";
 }
 
-// A path of the script as the system sees it: absolute, in the ANSI code page.
+// A path of the script as the system sees it: absolute, in the ANSI code
+// page. A character the code page lacks would reach the system as '?'.
 std::string system_path(const std::string& utf8) {
-    return ko_win::ansi_path(std::filesystem::absolute(utf8).lexically_normal().string());
+    const std::string native = std::filesystem::absolute(utf8).lexically_normal().string();
+    std::string ansi;
+    if (!ko_win::exact_ansi_path(native, ansi))
+        throw step_failure("the ANSI code page cannot hold " + native);
+    return ansi;
 }
 
 bool open(TCustomForm* form) {
@@ -185,17 +198,40 @@ void select(TCustomForm* form, const user_step& step) {
     require(ko_vcl::select_row(list, index), "clicking the row");
 }
 
+// A parse callback that refuses a key given twice in one step: the parser
+// would keep the last value and silently drop the first.
+nlohmann::ordered_json::parser_callback_t no_repeated_key(const std::string& path) {
+    auto open = std::make_shared<std::vector<std::set<std::string>>>(); // keys of open objects
+    auto step = std::make_shared<size_t>(0);
+    return [=](int depth, nlohmann::ordered_json::parse_event_t event,
+               nlohmann::ordered_json& parsed) {
+        using event_t = nlohmann::ordered_json::parse_event_t;
+        if (event == event_t::object_start) {
+            *step += depth == 1;
+            open->emplace_back();
+        } else if (event == event_t::object_end) {
+            open->pop_back();
+        } else if (event == event_t::key &&
+                   !open->back().insert(parsed.get<std::string>()).second) {
+            throw script_error(path + ": step " + std::to_string(*step) + ": \"" +
+                               parsed.get<std::string>() + "\" is given twice");
+        }
+        return true;
+    };
+}
+
 } // namespace
 
 std::vector<user_step> read_user_script(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw script_error(path + ": cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    try {
+        text = ko_host::read_regular_file(path, max_script_size);
+    } catch (const ko_host::document_error& e) {
+        throw script_error(path + ": cannot be read: " + e.what());
+    }
     nlohmann::ordered_json j; // keeps each step's keys in their order, for messages
     try {
-        j = nlohmann::ordered_json::parse(text.str());
+        j = nlohmann::ordered_json::parse(text, no_repeated_key(path));
     } catch (const nlohmann::json::exception& e) {
         throw script_error(path + ": no JSON: " + e.what());
     }

@@ -68,6 +68,10 @@ void save_document(Esriframework_tlb::IApplication* application, const std::stri
 void check_save_target(const std::string& path);
 // Whether the file is a readable JSON text of the description's format.
 bool is_document_description(const std::string& path);
+// The whole content of a regular file of at most max_size bytes. A FIFO, a
+// device or a folder is refused without being read. Throws document_error
+// naming the path.
+std::string read_regular_file(const std::string& path, size_t max_size);
 // The same description as text, paths relative to base_folder.
 std::string document_json(Esriframework_tlb::IApplication* application,
                           const std::string& base_folder);

@@ -36,11 +36,6 @@ constexpr size_t max_named_file_size = 1u << 20;
 constexpr int max_json_depth = 1000;
 constexpr int max_group_depth = 200;
 
-// The whole content of a regular file of at most max_size bytes. A FIFO, a
-// device or a folder is refused without being read. Throws document_error
-// naming the path.
-std::string read_regular_file(const std::string& path, size_t max_size);
-
 // The JSON text of a description. Every problem of the text, a number beyond
 // a double's range and nesting deeper than max_json_depth included, throws
 // document_error naming the source and the line and column.

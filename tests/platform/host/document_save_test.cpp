@@ -1,5 +1,9 @@
 // Documents saved as descriptions and opened again, and the host application
 // on the command line.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "document_test_support.h"
@@ -111,6 +115,28 @@ TEST(HostDocumentSave, ASavedDocumentOpensAgainWithTheSameStructure) {
     EXPECT_EQ(saved, ko_host::document_json(again, dir.path()));
     EXPECT_EQ(layer_tree(focus_map(app)), layer_tree(focus_map(again)));
     EXPECT_FALSE(std::filesystem::exists(path + ".saving"));
+}
+
+// The new file a save goes through is the save's own: a file or a link of
+// its name that the user has there stays as it is.
+TEST(HostDocumentSave, AFileNamedLikeTheNewFileIsLeftAsItIs) {
+    temp_folder dir;
+    auto app = built_document();
+    std::ofstream(dir.file("mine")) << "mine";
+    std::ofstream(dir.file("file.json.saving")) << "mine too";
+    std::filesystem::create_symlink(dir.file("mine"), dir.file("link.json.saving"));
+    for (const char* name : {"file.json", "link.json"}) {
+        const std::string path = dir.file(name);
+        ko_host::save_document(app, path);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)))
+            << name;
+        EXPECT_EQ(ko_host::document_json(app, dir.path()), read_file(path)) << name;
+    }
+    EXPECT_EQ("mine", read_file(dir.file("mine")));
+    EXPECT_EQ("mine too", read_file(dir.file("file.json.saving")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.json.saving")));
+    EXPECT_EQ(5, std::distance(std::filesystem::directory_iterator(dir.path()),
+                               std::filesystem::directory_iterator()));
 }
 
 TEST(HostDocumentSave, TheDescriptionHoldsWhatWasBuilt) {
