@@ -93,6 +93,8 @@ TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
         {basic + " --line-cross TECT_faults=old/r.shp", "exists already"},
         {basic + " --line-cross TECT_faults=x.txt", "no .shp file name"},
         {basic + " stray", "unexpected argument stray"},
+        {basic + " --save ''", "--save needs a value"},
+        {basic + " --relief-layer gravl", "--relief-layer is given twice"},
     };
     for (const refused& c : cases) {
         int status = -1;

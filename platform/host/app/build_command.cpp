@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <stdexcept>
 
 #include <sysutils.hpp>
@@ -165,11 +166,18 @@ void check_graph(const graph_option& g, const std::string& prefix) {
 
 build_options parse(const arguments& args) {
     build_options o;
+    // An empty value or a second one is refused, not taken: an empty --save
+    // would mean saving over the document, a second --relief-layer would
+    // silently win over the first. Only the crossing options repeat.
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); i += 2) {
         if (args[i].rfind("--", 0) != 0)
             throw bad_input("unexpected argument " + args[i]);
-        if (i + 1 >= args.size())
+        if (i + 1 >= args.size() || args[i + 1].empty())
             throw bad_input(args[i] + " needs a value");
+        const bool repeats = args[i] == "--line-cross" || args[i] == "--polygon-cross";
+        if (!repeats && !given.insert(args[i]).second)
+            throw bad_input(args[i] + " is given twice");
         if (!take(o, args[i], args[i + 1]))
             throw bad_input("no option " + args[i]);
     }
