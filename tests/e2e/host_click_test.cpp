@@ -137,7 +137,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
           refusal{"click --document document.json --script no_path.json --save saved.json", 2,
                   "no_path.json: step 2: \"file\" takes a path"},
           refusal{"click --document document.json --script foreign.json --save saved.json", 1,
-                  "the ANSI code page cannot hold " + folder.path("/sample/出力/r")},
+                  "the ANSI code page 1251 cannot hold " + folder.path("/sample/出力/r")},
           refusal{"click --document document.json --script fifo.json --save saved.json", 2,
                   "fifo.json is not a regular file"},
           refusal{"click --document document.json --script folder.json --save saved.json", 2,

@@ -24,7 +24,7 @@
 
 #include <sysutils.hpp>
 
-#include "commands.h"
+#include "app_support.h"
 #include "core/message_table.h"
 #include "esri_com/esriarcmapui_tlb.h"
 #include "esri_com/esricarto_tlb.h"
@@ -72,13 +72,6 @@ class bad_input : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-const command& self() {
-    for (const command& c : commands())
-        if (std::string(c.name) == "build")
-            return c;
-    return commands().front();
-}
 
 double denominator(const std::string& option, const std::string& text) {
     char* end = nullptr;
@@ -191,13 +184,6 @@ build_options parse(const arguments& args) {
     return o;
 }
 
-std::string utf8(BSTR text) {
-    std::string result =
-        text ? ko_win::utf16_to_utf8(std::u16string(text, SysStringLen(text))) : "";
-    SysFreeString(text);
-    return result;
-}
-
 std::string dataset_name(IFeatureLayer* layer) {
     TComInterface<IFeatureClass> feature_class;
     layer->get_FeatureClass(&feature_class);
@@ -207,7 +193,7 @@ std::string dataset_name(IFeatureLayer* layer) {
         return "";
     BSTR name = nullptr;
     dataset->get_Name(&name);
-    return utf8(name);
+    return take_utf8(name);
 }
 
 // The first feature layer of the map, into groups, shown under the name;
@@ -228,7 +214,7 @@ TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name) {
     for (const auto& l : layers) {
         BSTR shown = nullptr;
         l->get_Name(&shown);
-        if (utf8(shown) == name)
+        if (take_utf8(shown) == name)
             return l;
     }
     for (const auto& l : layers)
@@ -416,7 +402,7 @@ void explain_failure(const output_names& names) {
         BSTR description = nullptr;
         info->GetDescription(&description);
         info->Release();
-        const std::string text = utf8(description);
+        const std::string text = take_utf8(description);
         if (!text.empty())
             std::cerr << "ko_host build: the host reports: " << text << "\n";
     }
@@ -456,7 +442,7 @@ int run_build(const arguments& args) {
     try {
         options = parse(args);
     } catch (const bad_input& e) {
-        return usage_error(self(), e.what());
+        return usage_error(command_named("build"), e.what());
     }
     try {
         return run(options);

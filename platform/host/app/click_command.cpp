@@ -7,11 +7,10 @@
 // (OnCreate) and clicked (OnClick). The dialog that the click opens is
 // played by the user script (user_script.h). The document is saved only to
 // --save, and only after a click that ran to its end.
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
-#include "commands.h"
+#include "app_support.h"
 #include "esri_com/esrisystemui_tlb.h"
 #include "ko_host_standin.h"
 #include "user_script.h"
@@ -30,30 +29,11 @@ struct click_options {
     std::string save;
 };
 
-const command& self() {
-    for (const command& c : commands())
-        if (std::string(c.name) == "click")
-            return c;
-    return commands().front();
-}
-
 // A step of the click that fails; the message says what failed.
 class click_failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
-std::string utf8(BSTR text) {
-    std::string out = text ? ko_win::utf16_to_utf8(std::u16string(text, SysStringLen(text))) : "";
-    SysFreeString(text);
-    return out;
-}
 
 // The failure of a call, with the error information the thread holds.
 std::string failure_text(HRESULT hr) {
@@ -64,7 +44,7 @@ std::string failure_text(HRESULT hr) {
         info->GetSource(&source);
         info->GetDescription(&description);
         info->Release();
-        text += ": " + utf8(source) + ": " + utf8(description);
+        text += ": " + take_utf8(source) + ": " + take_utf8(description);
     }
     return text;
 }
@@ -90,7 +70,7 @@ std::string text_property(HRESULT (STDMETHODCALLTYPE ICommand::*get)(BSTR*), ICo
                           const char* name) {
     BSTR text = nullptr;
     check((command->*get)(&text), std::string("ICommand::get_") + name);
-    return utf8(text);
+    return take_utf8(text);
 }
 
 // What the host shows of a command before it is clicked.
@@ -125,7 +105,7 @@ void click_toolbar(IApplication* application, const std::vector<user_step>& step
     check(toolbar->get_Caption(&caption), "IToolBarDef::get_Caption");
     LONG count = 0;
     check(toolbar->get_ItemCount(&count), "IToolBarDef::get_ItemCount");
-    std::cout << "toolbar \"" << utf8(caption) << "\": " << count << " item(s)" << std::endl;
+    std::cout << "toolbar \"" << take_utf8(caption) << "\": " << count << " item(s)" << std::endl;
     for (LONG i = 0; i < count; ++i) {
         TComInterface<IItemDef> item = ko_host::new_item_def();
         check(toolbar->GetItemInfo(i, item), "IToolBarDef::GetItemInfo");
@@ -195,7 +175,7 @@ int run_click(const arguments& args) {
     try {
         options = parse(args);
     } catch (const script_error& e) {
-        return usage_error(self(), e.what());
+        return usage_error(command_named("click"), e.what());
     }
     try {
         steps = options.script.empty() ? default_user_script() : read_user_script(options.script);

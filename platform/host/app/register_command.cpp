@@ -1,35 +1,20 @@
 // ko_host register <library> and ko_host unregister <library>: load a COM
 // server library and call its registration entry point, as the platform's
 // registration tool does.
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
-#include "commands.h"
-#include "ko_win_standin.h"
+#include "app_support.h"
 
 namespace ko_host_app {
 namespace {
 
-const command& self(const char* name) {
-    for (const command& c : commands())
-        if (std::string(c.name) == name)
-            return c;
-    return commands().front();
-}
-
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 // Loads the library, calls the entry point and reports; 0 done, 1 failed.
 int call_entry(const char* name, const arguments& args, const char* entry_name, const char* done) {
     if (args.empty() || args[0].empty())
-        return usage_error(self(name), "no library given");
+        return usage_error(command_named(name), "no library given");
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
-        return usage_error(self(name), "expected one library, not " + args.back());
+        return usage_error(command_named(name), "expected one library, not " + args.back());
     std::error_code error;
     const std::string path = std::filesystem::absolute(args[0], error).lexically_normal().string();
     const std::filesystem::file_status file = std::filesystem::status(path, error);

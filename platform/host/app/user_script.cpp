@@ -1,13 +1,13 @@
 // Reading and playing user scripts.
 #include "user_script.h"
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "app_support.h"
 #include "ko_host_standin.h"
 
 namespace ko_host_app {
@@ -64,14 +64,13 @@ std::string shown(const String& ansi_text) {
     return "\"" + ko_win::ansi_to_utf8(ansi_text) + "\"";
 }
 
-// A path of the script as the system sees it: absolute, in the ANSI code
-// page. A character the code page lacks would reach the system as '?'.
-std::string system_path(const std::string& utf8) {
-    const std::string native = std::filesystem::absolute(utf8).lexically_normal().string();
-    std::string ansi;
-    if (!ko_win::exact_ansi_path(native, ansi))
-        throw step_failure("the ANSI code page cannot hold " + native);
-    return ansi;
+// A path of the script as the system sees it (app_support.h).
+std::string step_path(const std::string& utf8) {
+    try {
+        return system_path(utf8);
+    } catch (const path_error& e) {
+        throw step_failure(e.what());
+    }
 }
 
 bool open(TCustomForm* form) {
@@ -304,7 +303,7 @@ void user_player::perform(TCustomForm* form, const user_step& step) {
 void user_player::browse(TCustomForm* form, const user_step& step, std::string& pending) {
     auto* button = control_for<TButton>(form, step, "\"...\" button",
                                         [](TButton* b) { return b->GetText() == "..."; });
-    pending = system_path(step.value);
+    pending = step_path(step.value);
     const bool clicked = ko_vcl::click(button);
     const bool answered = pending.empty();
     pending.clear();

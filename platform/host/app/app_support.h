@@ -1,0 +1,38 @@
+// What the host application's commands share: their usage entries, texts of
+// the platform (result codes, BSTRs) and the paths they hand to the system.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "commands.h"
+#include "ko_win_standin.h"
+
+namespace ko_host_app {
+
+// The command of that name in the table of main.
+const command& command_named(const char* name);
+
+// A result code as the platform prints it: "0x80004005".
+std::string hex(HRESULT hr);
+
+// The text of a BSTR the caller owns, as UTF-8; the BSTR is freed.
+std::string take_utf8(BSTR text);
+
+// A path the system cannot be given; the message names it.
+class path_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The path as written, with every control character shown as \uXXXX, so
+// that a message can name it on one line and a NUL does not cut it short.
+std::string printable_path(const std::string& utf8);
+
+// A path as the system sees it: absolute, lexically normal, in the ANSI code
+// page. A control character is refused, naming it and its place: the file
+// system would cut the name at a NUL and so write elsewhere. So is a
+// character the code page lacks, which would reach the system as '?'.
+std::string system_path(const std::string& utf8);
+
+} // namespace ko_host_app
