@@ -10,6 +10,8 @@ namespace {
 
 const char* const no_field_item = "Не выбрано";
 
+} // namespace
+
 // Whether a user may pick the field as a value field: editable and not the
 // geometry. A field whose properties the host does not give is not offered.
 bool is_value_field(IField* field) {
@@ -21,8 +23,6 @@ bool is_value_field(IField* field) {
         return false;
     return editable != VARIANT_FALSE && type != esriFieldTypeGeometry;
 }
-
-} // namespace
 
 // The list is filled at once, so that a new picker already offers its first
 // item and shows it chosen, as after any refill; with nothing held yet this

@@ -11,6 +11,11 @@
 
 #include "esri_com/esrigeodatabase_tlb.h"
 
+// Whether the picker offers the field as a value field: editable and not
+// the geometry. A field whose properties the host does not give is not
+// offered.
+bool is_value_field(Esrigeodatabase_tlb::IField* field);
+
 class Tko_arcgis_fields_combo_box : public TPanel {
 public:
     // Builds the children at once.

@@ -39,11 +39,13 @@ void Tko_arcgis_shp_fn_panel::set_file_name(const String& text) {
     apply_file_name(text);
 }
 
+String shapefile_output_name(const String& text) {
+    const String name = Trim(text);
+    return name.empty() ? name : ChangeFileExt(name, ".shp");
+}
+
 void Tko_arcgis_shp_fn_panel::apply_file_name(const String& text) {
-    String name = Trim(text);
-    if (!name.empty())
-        name = ChangeFileExt(name, ".shp");
-    f_file_name = name;
+    f_file_name = shapefile_output_name(text);
     f_edit->Text = f_file_name;
 }
 

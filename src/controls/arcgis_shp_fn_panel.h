@@ -6,6 +6,10 @@
 
 #include <vcl.h>
 
+// The name the panel holds for a text: trimmed, and a text that is not
+// empty gets the extension ".shp" in place of its own (or appended).
+String shapefile_output_name(const String& text);
+
 class Tko_arcgis_shp_fn_panel : public TPanel {
 public:
     // Builds the children at once: usable as soon as it has a parent.

@@ -8,23 +8,12 @@
 #include "controls/vcl_path.h"
 #include "controls/vcl_scale_panel.h"
 #include "profile/prfcross_panel.h"
+#include "profile/selvor_checks.h"
 #include "profile/selvor_params.h"
 
 using namespace Esricarto_tlb;
 
 namespace {
-
-Tko_arcgis_geometry_types line_types() {
-    Tko_arcgis_geometry_types types;
-    types << Esrigeometry_tlb::esriGeometryPolyline << Esrigeometry_tlb::esriGeometryLine;
-    return types;
-}
-
-Tko_arcgis_geometry_types polygon_types() {
-    Tko_arcgis_geometry_types types;
-    types << Esrigeometry_tlb::esriGeometryPolygon;
-    return types;
-}
 
 // Puts a new control on its tab; margins are turned on where asked, and
 // otherwise left as the control's own constructor set them.
@@ -76,13 +65,13 @@ Tko_selvor_form::~Tko_selvor_form() {
 void Tko_selvor_form::create_controls() {
     f_sect_panel = place(new Tko_arcgis_layer_object_panel(this), f_sect_tab_sheet, alTop, true);
     f_sect_panel->create_controls();
-    filter_layers(f_sect_panel, line_types());
+    filter_layers(f_sect_panel, selvor_layer_types(selvor_section_page));
     f_sect_path_panel = place(new Tko_vcl_path_panel(this), f_sect_tab_sheet, alBottom, false);
     f_sect_path_panel->create_controls();
 
     f_relief_panel = place(new Tko_arcgis_layer_field_panel(this), f_relief_tab_sheet, alTop, true);
     f_relief_panel->create_controls();
-    filter_layers(f_relief_panel, line_types());
+    filter_layers(f_relief_panel, selvor_layer_types(selvor_relief_page));
     f_relief_file_panel =
         place(new Tko_arcgis_shp_fn_panel(this), f_relief_tab_sheet, alBottom, false);
     // The scale panel goes below the relief panel: it is put there before it
@@ -98,19 +87,19 @@ void Tko_selvor_form::create_controls() {
 
     f_pgn_panel = place(new Tko_arcmap_prfcross_panel(this), f_pgn_tab_sheet, alClient, true);
     f_pgn_panel->create_controls();
-    filter_layers(f_pgn_panel, polygon_types());
+    filter_layers(f_pgn_panel, selvor_layer_types(selvor_polygon_page));
     f_pln_panel = place(new Tko_arcmap_prfcross_panel(this), f_pln_tab_sheet, alClient, true);
     f_pln_panel->create_controls();
-    filter_layers(f_pln_panel, line_types());
+    filter_layers(f_pln_panel, selvor_layer_types(selvor_line_page));
 
     f_grav_panel = place(new Tko_arcgis_layer_field_panel(this), f_grav_tab_sheet, alTop, true);
     f_grav_panel->create_controls();
-    filter_layers(f_grav_panel, line_types());
+    filter_layers(f_grav_panel, selvor_layer_types(selvor_grav_page));
     f_grav_file_panel = place(new Tko_arcgis_shp_fn_panel(this), f_grav_tab_sheet, alBottom, false);
     f_grav_file_panel->Visible = false;
     f_magn_panel = place(new Tko_arcgis_layer_field_panel(this), f_magn_tab_sheet, alTop, true);
     f_magn_panel->create_controls();
-    filter_layers(f_magn_panel, line_types());
+    filter_layers(f_magn_panel, selvor_layer_types(selvor_magn_page));
     f_magn_file_panel = place(new Tko_arcgis_shp_fn_panel(this), f_magn_tab_sheet, alBottom, false);
     f_magn_file_panel->Visible = false;
 

@@ -86,21 +86,12 @@ public:
     int validate_params();
 
 private:
-    struct output_names;
     // The application's document as IMxDocument; empty without an
     // application or when it gives no such document.
     TComInterface<Esriarcmapui_tlb::IMxDocument> mx_document() const;
     void choose_default_layers();
     void update_graph_file_panel(Tko_arcgis_layer_field_panel* panel,
                                  Tko_arcgis_shp_fn_panel* file_panel);
-    int check_section_params();
-    int check_relief_params();
-    int check_cross_params(Tko_arcmap_prfcross_panel* panel, Tko_selvor_crosses_params* list,
-                           TTabSheet* sheet);
-    int check_graph_params(Tko_arcgis_layer_field_panel* panel, Tko_arcgis_shp_fn_panel* file_panel,
-                           TTabSheet* sheet, const char* blank_field_message,
-                           Tko_selvor_izolin_params* entry);
-    int check_output_names(const output_names& names, TTabSheet* sheet);
 };
 
 // The default section folder of a workspace path: its parts (split at every

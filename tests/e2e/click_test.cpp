@@ -154,4 +154,54 @@ TEST_F(sample_click, WithoutAScriptTheDefaultsAreAppliedAndAFolderCanBePicked) {
     EXPECT_EQ(std::string::npos, out.find("step 5")) << out;
 }
 
+// Both roads at every scale of the dialog: a denominator given to the build
+// is the dialog's scale of that label, so their outputs are equal byte for
+// byte. Scale i across goes with scale 13 - i up, so that 14 runs see every
+// scale on both axes.
+class scales_click : public sample_click, public ::testing::WithParamInterface<int> {};
+
+const struct {
+    const char* label;
+    const char* denominator;
+} dialog_scales[14] = {
+    {"1 : 1", "1"},           {"1 : 2", "2"},
+    {"1 : 4", "4"},           {"1 : 10", "10"},
+    {"1 : 100", "100"},       {"1 : 1000", "1000"},
+    {"1 : 10 000", "10000"},  {"1 : 25 000", "25000"},
+    {"1 : 50 000", "50000"},  {"1 : 100 000", "100000"},
+    {"1 : 200 000", "2e5"},   {"1 : 1 000 000", "1000000"},
+    {"1 : 3 000 000", "3000000"}, {"1 : 5 000 000", "5000000"},
+};
+
+TEST_P(scales_click, BothRoadsWriteTheSameBytes) {
+    const auto& across = dialog_scales[GetParam()];
+    const auto& up = dialog_scales[13 - GetParam()];
+    std::string steps = crossing_script;
+    steps.insert(steps.rfind("  {\"click\""), std::string(u8"  {\"tab\": \"Рельеф\"},\n") +
+                                                   u8"  {\"pick\": \"" + across.label +
+                                                   u8"\", \"in\": \"Горизонтальный\"},\n" +
+                                                   u8"  {\"pick\": \"" + up.label +
+                                                   u8"\", \"in\": \"Вертикальный\"},\n");
+    int status = -1;
+    const std::string clicked_out =
+        host("click", "click --document document.json --script '" + script("s.json", steps) + "'",
+             status);
+    ASSERT_EQ(0, status) << clicked_out;
+    const std::string built_out =
+        host("build",
+             std::string("build --document document.json --section-layer sectl") +
+                 ko_test::sample_build_arguments + " --x-scale " + across.denominator +
+                 " --y-scale " + up.denominator,
+             status);
+    ASSERT_EQ(0, status) << built_out;
+    const std::vector<std::string> clicked = ko_test::files_under(folder.path("/click/geols1"));
+    ASSERT_EQ(ko_test::files_under(folder.path("/build/geols1")), clicked);
+    for (const std::string& file : clicked)
+        EXPECT_EQ(ko_test::build_content(folder.path("/build/geols1/" + file)),
+                  ko_test::build_content(folder.path("/click/geols1/" + file)))
+            << across.label << " across, " << up.label << " up: " << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScale, scales_click, ::testing::Range(0, 14));
+
 } // namespace

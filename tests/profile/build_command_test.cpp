@@ -87,11 +87,38 @@ TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
         {basic + " --section-oid 99", "has no object 99"},
         {basic + " --line-cross TECT_faults", "--line-cross takes LAYER=FILE.shp"},
         {basic + " --line-cross nothing=x.shp", "no feature layer nothing"},
-        {basic + " --relief-field HEIGHT", "has no field HEIGHT"},
+        {basic + " --relief-field HEIGHT", "has no value field HEIGHT"},
+        // The dialog's field picker does not offer the object id.
+        {basic + " --relief-field FID", "has no value field FID"},
+        {basic + u8" --relief-field 'Высота出力'", "ANSI code page 1251 cannot hold"},
         {basic + " --grav-layer gravl", "--grav-file is needed"},
-        {basic + " --line-cross TECT_faults=geols1/ramr/RAMRL_axis.shp", "is given twice"},
-        {basic + " --line-cross TECT_faults=old/r.shp", "exists already"},
-        {basic + " --line-cross TECT_faults=x.txt", "no .shp file name"},
+        // The dialog's own checks, with its messages.
+        {basic + " --line-cross TECT_faults=geols1/ramr/RAMRL_axis.shp",
+         u8"Имя файла \"" + root.path("/sample/geols1/ramr/ramrl_axis.shp") +
+             u8"\" используется более одного раза"},
+        {basic + " --line-cross TECT_faults=old/r.shp",
+         u8"Файл \"" + root.path("/sample/old/r.dbf") + u8"\" уже существует."},
+        // The name the dialog's file panel makes of a typed "r.txt".
+        {basic + " --line-cross TECT_faults=old/r.txt",
+         u8"вместо \"" + root.path("/sample/old/r.shp") + "\""},
+        // Only the layers the dialog lists in each place.
+        {basic + " --line-cross STRA_units=s.shp", "the layer STRA_units cannot serve here"},
+        {basic + " --polygon-cross TECT_faults=f.shp", "the layer TECT_faults cannot serve here"},
+        {"--document document.json --section-layer STRA_units --relief-layer physl "
+         "--relief-file r.shp",
+         "--section-layer takes one of the line layers"},
+        {"--document document.json --section-layer sectl --relief-layer STRA_units "
+         "--relief-file r.shp",
+         "--relief-layer takes one of the line layers"},
+        {basic + " --grav-layer TECT_zones --grav-file g.shp", "--grav-layer takes one of the"},
+        {basic + " --line-cross TECT_faults=a.shp --line-cross TECT_faults=b.shp",
+         "--line-cross names the layer TECT_faults twice"},
+        // A control character in a path would cut the name short.
+        {basic + " --line-cross \"TECT_faults=$(printf 'a\\001b.shp')\"",
+         "the control character \\u0001 at byte 2"},
+        {"--document \"$(printf 'doc\\tument.json')\" --section-layer sectl --relief-layer physl "
+         "--relief-file r.shp",
+         "--document: the path \"doc\\u0009ument.json\" has the control character"},
         {basic + " stray", "unexpected argument stray"},
         {basic + " --save ''", "--save needs a value"},
         {basic + " --relief-layer gravl", "--relief-layer is given twice"},
@@ -114,12 +141,14 @@ TEST_F(BuildCommand, DocumentThatDoesNotOpenOrBuildThatFails) {
                                status);
     EXPECT_EQ(1, status) << output;
     EXPECT_NE(std::string::npos, output.find("none.json")) << output;
-    // A polygon as section line: the build runs and fails with 1.
-    output = build("--document document.json --section-layer STRA_units --relief-layer physl "
-                   "--relief-file geols1/r.shp --save failed.json",
-                   status);
+    // A folder of the output that cannot be made: the build runs, fails with
+    // 1 and the dialog's failure box says so.
+    std::ofstream(root.path("/sample/blocker")) << "a file, not a folder";
+    output = build(basic + " --line-cross TECT_faults=blocker/f.shp --save failed.json", status);
     EXPECT_EQ(1, status) << output;
     EXPECT_NE(std::string::npos, output.find("result 1")) << output;
+    EXPECT_NE(std::string::npos, output.find(u8"Ошибка при выполнении.")) << output;
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/failed.json")));
 }
 
 } // namespace

@@ -29,6 +29,10 @@ public:
 // that a message can name it on one line and a NUL does not cut it short.
 std::string printable_path(const std::string& utf8);
 
+// Refuses a path with a control character, naming it and its place: the
+// file system would cut the name at a NUL and so open another file.
+void refuse_control_characters(const std::string& utf8);
+
 // A path as the system sees it: absolute, lexically normal, in the ANSI code
 // page. A control character is refused, naming it and its place: the file
 // system would cut the name at a NUL and so write elsewhere. So is a

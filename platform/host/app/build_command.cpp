@@ -1,19 +1,22 @@
-// ko_host build: opens a document, fills the parameter set of one build of
-// the cross-section from the options, runs it, prints the result and, after
-// a successful build only, saves the document. A failed build leaves the
-// document as it was and names what it knows of the failure: the reports of
-// the system's library, the host's last error and the outputs not written.
+// ko_host build: opens a document, chooses the inputs of one build of the
+// cross-section from the options, runs the profile dialog's own checks and
+// build on them, prints the result and, after a successful build only,
+// saves the document. A failed build leaves the document as it was and
+// names what it knows of the failure: the reports of the system's library,
+// the host's last error and the outputs not written.
 //
-// Layers are named as the focus map shows them (into groups), or by their
-// dataset name (the shapefile's name without extension); the first layer of
-// the map that matches wins. Output files are .shp paths; the relief's axis
-// and label files are derived from the relief file by "_axis.shp" and
-// "_text.shp", as are a graph's. As the profile dialog does, the command
-// refuses an output whose .shp, .shx or .dbf exists and a name given twice,
-// before anything is written. The document is saved over a description
-// only (never over a shapefile or another file, nor over a read-only one),
-// and output names must convert exactly to the ANSI code page the system
-// works in.
+// The command is the dialog's other door: a layer is taken only where the
+// dialog lists it (line layers for the section, the relief and the graphs
+// and for line crossings, polygon layers for polygon crossings), named as
+// the focus map shows it (into groups) or by its dataset name (the
+// shapefile's name without extension); a field only when the dialog's field
+// picker offers it; a scale denominator that is one of the dialog's scales
+// as that scale's code. The checks and their messages are the dialog's
+// (selvor_checks.h): an output whose .shp, .shx or .dbf exists, or a name
+// given twice, is refused before anything is written. Paths reach the
+// system absolute and in its ANSI code page. The document is saved over a
+// description only (never over a shapefile or another file, nor over a
+// read-only one).
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -25,12 +28,16 @@
 #include <sysutils.hpp>
 
 #include "app_support.h"
+#include "controls/arcgis_fields_combo_box.h"
+#include "controls/arcgis_layer_listing.h"
+#include "controls/arcgis_shp_fn_panel.h"
+#include "controls/vcl_scale_panel.h"
 #include "core/message_table.h"
 #include "esri_com/esriarcmapui_tlb.h"
 #include "esri_com/esricarto_tlb.h"
 #include "ko_host_standin.h"
 #include "ko_win_standin.h"
-#include "profile/selvor_execute.h"
+#include "profile/selvor_checks.h"
 #include "profile/selvor_params.h"
 
 using namespace Esriarcmapui_tlb;
@@ -196,31 +203,59 @@ std::string dataset_name(IFeatureLayer* layer) {
     return take_utf8(name);
 }
 
-// The first feature layer of the map, into groups, shown under the name;
-// else the first whose dataset has the name.
-TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name) {
+std::string shown_name(ILayer* layer) {
+    BSTR name = nullptr;
+    layer->get_Name(&name);
+    return take_utf8(name);
+}
+
+// The feature layers of the focus map that the dialog lists in one place,
+// in the dialog's order: line layers for the section, the relief, the
+// graphs and the line crossings, polygon layers for the polygon crossings.
+std::vector<TComInterface<IFeatureLayer>> listed_layers(IMap* map, Tko_selvor_page page) {
     std::vector<TComInterface<IFeatureLayer>> layers;
-    TComInterface<IEnumLayer> all;
-    map->get_Layers(nullptr, VARIANT_TRUE, &all);
-    TComInterface<ILayer> layer;
-    while (all && all->Next(&layer) == S_OK && layer) {
-        IFeatureLayer* feature_layer = nullptr;
-        if (SUCCEEDED(layer->QueryInterface(IID_IFeatureLayer,
-                                            reinterpret_cast<void**>(&feature_layer)))) {
-            layers.emplace_back();
-            layers.back().Attach(feature_layer);
-        }
-    }
-    for (const auto& l : layers) {
-        BSTR shown = nullptr;
-        l->get_Name(&shown);
-        if (take_utf8(shown) == name)
+    list_map_layers(map, IID_IFeatureLayer, selvor_layer_types(page),
+                    [&](ILayer* layer, const String&) {
+                        TComInterface<IFeatureLayer> feature_layer;
+                        if (SUCCEEDED(layer->QueryInterface(
+                                IID_IFeatureLayer, reinterpret_cast<void**>(&feature_layer))))
+                            layers.push_back(feature_layer);
+                    });
+    return layers;
+}
+
+const char* layer_kind(Tko_selvor_page page) {
+    return page == selvor_polygon_page ? "polygon layers" : "line layers (polylines or lines)";
+}
+
+// The layer the dialog would offer under the name in that place: the first
+// listed one shown under the name, else the first whose dataset has it. A
+// layer of the map that the place does not list is refused by name.
+TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name,
+                                        Tko_selvor_page page, const std::string& option) {
+    const auto layers = listed_layers(map, page);
+    for (const auto& l : layers)
+        if (shown_name(l) == name)
             return l;
-    }
     for (const auto& l : layers)
         if (dataset_name(l) == name)
             return l;
-    throw bad_input("the focus map has no feature layer " + name);
+    std::string offered;
+    for (const auto& l : layers)
+        offered += (offered.empty() ? "" : ", ") + shown_name(l);
+    if (offered.empty())
+        offered = "none";
+    bool in_map = false;
+    list_map_layers(map, IID_IFeatureLayer, Tko_arcgis_geometry_types(),
+                    [&](ILayer* layer, const String&) {
+                        TComInterface<IFeatureLayer> feature_layer(layer);
+                        in_map = in_map || shown_name(layer) == name ||
+                                 (feature_layer && dataset_name(feature_layer) == name);
+                    });
+    throw bad_input((in_map ? "the layer " + name + " cannot serve here"
+                            : "the focus map has no feature layer " + name) +
+                    ": " + option + " takes one of the " + layer_kind(page) +
+                    " the dialog lists there: " + offered);
 }
 
 TComInterface<IFeatureClass> feature_class_of(IFeatureLayer* layer, const std::string& name) {
@@ -231,131 +266,162 @@ TComInterface<IFeatureClass> feature_class_of(IFeatureLayer* layer, const std::s
     return feature_class;
 }
 
-void require_field(IFeatureLayer* layer, const std::string& layer_name, const std::string& field) {
+// A text of an option as the system holds it: converted exactly into the
+// ANSI code page, or refused.
+std::string ansi_text(const std::string& utf8, const std::string& option) {
+    std::string ansi;
+    if (!ko_win::exact_ansi_text(utf8, ansi))
+        throw bad_input(option + " \"" + printable_path(utf8) + "\" has characters that the ANSI code page " +
+                        std::to_string(GetACP()) + " cannot hold");
+    return ansi;
+}
+
+// The field as the dialog's field picker offers it: a field of the layer
+// that can serve as a value field (editable, not the geometry).
+std::string value_field(IFeatureLayer* layer, const std::string& layer_name,
+                        const std::string& field, const std::string& option) {
+    const std::string ansi = ansi_text(field, option);
     LONG index = -1;
     const std::u16string wide = ko_win::utf8_to_utf16(field);
     BSTR name = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    feature_class_of(layer, layer_name)->FindField(name, &index);
+    TComInterface<IFeatureClass> feature_class = feature_class_of(layer, layer_name);
+    feature_class->FindField(name, &index);
     SysFreeString(name);
-    if (index < 0)
-        throw bad_input("the layer " + layer_name + " has no field " + field);
+    TComInterface<IFields> fields;
+    TComInterface<IField> found;
+    if (index >= 0 && SUCCEEDED(feature_class->get_Fields(&fields)) && fields)
+        fields->get_Field(index, &found);
+    if (!is_value_field(found))
+        throw bad_input("the layer " + layer_name + " has no value field " + field);
+    return ansi;
 }
 
-// The output names of one build, as the system sees them (ANSI, absolute),
-// tested as the profile dialog tests them.
-class output_names {
-public:
-    std::string add(const std::string& utf8_path) {
-        const std::filesystem::path path = std::filesystem::absolute(utf8_path).lexically_normal();
-        if (!same_text(path.extension().string(), ".shp"))
-            throw bad_input("the output " + utf8_path + " is no .shp file name");
-        for (const char* ext : {".shp", ".shx", ".dbf"}) {
-            std::filesystem::path part = path;
-            part.replace_extension(ext);
-            if (std::filesystem::exists(part))
-                throw bad_input("the file " + part.string() +
-                                " exists already; remove it or choose another name");
-        }
-        for (const std::string& used : f_used)
-            if (same_text(used, path.string()))
-                throw bad_input("the output name " + utf8_path + " is given twice");
-        std::string ansi;
-        if (!ko_win::exact_ansi_path(path.string(), ansi))
-            throw bad_input("the output name " + utf8_path +
-                            " has characters that the ANSI code page " + std::to_string(GetACP()) +
-                            " cannot hold");
-        f_used.push_back(path.string());
-        return ansi;
+// A path of an option as the system sees it (app_support.h).
+std::string system_path_of(const std::string& utf8, const std::string& option) {
+    try {
+        return system_path(utf8);
+    } catch (const path_error& e) {
+        throw bad_input(option + ": " + e.what());
     }
+}
 
-    // The path of a file of one of the outputs (any extension: .shp, .dbf,
-    // .prj, ...), or empty.
-    std::string output_of(const std::string& utf8_path) const {
-        std::filesystem::path path = std::filesystem::absolute(utf8_path).lexically_normal();
-        path.replace_extension(".shp");
-        for (const std::string& used : f_used)
-            if (same_text(used, path.string()))
-                return used;
-        return "";
-    }
+// An output's name as the dialog's shapefile-name panel holds what its save
+// dialog gives: ".shp" in place of the extension the user typed.
+std::string output_path(const std::string& utf8, const std::string& option) {
+    return shapefile_output_name(system_path_of(utf8, option));
+}
 
-    // The outputs not on disk, in the order they were named.
-    std::vector<std::string> missing() const {
-        std::vector<std::string> result;
-        for (const std::string& used : f_used)
-            if (!std::filesystem::exists(used))
-                result.push_back(used);
-        return result;
-    }
+// The scale code of a denominator: the dialog's own code when the
+// denominator is one of its scales ("1 : 3 000 000" has 3.3333333333e-07,
+// not 1 / 3 000 000), else 1 / denominator; the checks turn it into the
+// scale as the dialog's are turned.
+double scale_code(double denominator) {
+    for (const Tko_vcl_scale_row& row : xy_scale_table)
+        if (std::round(1 / row.code) == denominator)
+            return row.code;
+    return 1 / denominator;
+}
 
-private:
-    static bool same_text(const std::string& a, const std::string& b) {
-        return CompareText(a, b) == 0;
-    }
-    std::vector<std::string> f_used;
+struct chosen_graph {
+    TComInterface<IFeatureLayer> layer;
+    std::string field;
+    std::string file;
 };
 
-std::string derived(const std::string& shp, const char* tail) {
-    return shp.substr(0, shp.size() - 4) + tail;
-}
-
-void fill_graph(Tko_selvor_izolin_params* entry, const graph_option& g, IMap* map,
-                output_names& names) {
-    if (g.layer.empty())
-        return;
-    TComInterface<IFeatureLayer> layer = find_layer(map, g.layer);
-    require_field(layer, g.layer, g.field);
-    entry->set_enabled(true);
-    entry->set_layer(layer);
-    entry->set_field_name(ko_win::utf8_to_ansi(g.field));
-    entry->set_graph_file(names.add(g.file));
-    entry->set_axis_file(names.add(derived(g.file, "_axis.shp")));
-    entry->set_text_file(names.add(derived(g.file, "_text.shp")));
-}
-
-void fill_crosses(Tko_selvor_crosses_params* list, const std::vector<cross_option>& crosses,
-                  IMap* map, output_names& names) {
-    for (const cross_option& c : crosses) {
-        TComInterface<IFeatureLayer> layer = find_layer(map, c.layer);
-        feature_class_of(layer, c.layer);
-        Tko_selvor_cross_params* item = list->add_new();
-        item->set_layer(layer);
-        item->set_file_name(names.add(c.file));
+// The inputs of the dialog's checks, as the options choose them: every
+// layer, field, object and path is resolved before the checks run, as a
+// dialog's pickers hold only what they list.
+class option_inputs : public Tko_selvor_inputs {
+public:
+    option_inputs(const build_options& o, IMap* map) {
+        TComInterface<IFeatureLayer> section =
+            find_layer(map, o.section_layer, selvor_section_page, "--section-layer");
+        feature_class_of(section, o.section_layer)->GetFeature(o.section_oid, &f_section);
+        if (!f_section)
+            throw bad_input("the layer " + o.section_layer + " has no object " +
+                            std::to_string(o.section_oid));
+        f_relief = find_layer(map, o.relief_layer, selvor_relief_page, "--relief-layer");
+        f_relief_field = value_field(f_relief, o.relief_layer, o.relief_field, "--relief-field");
+        f_x_code = scale_code(o.x_denominator);
+        f_y_code = scale_code(o.y_denominator);
+        f_relief_file = output_path(o.relief_file, "--relief-file");
+        f_polygon = crossings(map, o.polygon_crosses, selvor_polygon_page, "--polygon-cross");
+        f_line = crossings(map, o.line_crosses, selvor_line_page, "--line-cross");
+        f_grav = graph(map, o.grav, selvor_grav_page, "--grav");
+        f_magn = graph(map, o.magn, selvor_magn_page, "--magn");
     }
-}
 
-// The scales are the codes (1 / denominator) times 100: map metres become
-// paper centimetres.
-void fill(Tko_selvor_params& params, const build_options& o, IMxDocument* document,
-          output_names& names) {
-    TComInterface<IMap> map;
-    document->get_FocusMap(&map);
-    if (!map)
-        throw bad_input("the document has no focus map");
-    params.set_document(document);
-    params.new_map()->set_name(ko_win::utf8_to_ansi(u8"Профиль"));
-    TComInterface<IFeatureLayer> section = find_layer(map, o.section_layer);
-    TComInterface<IFeature> feature;
-    feature_class_of(section, o.section_layer)->GetFeature(o.section_oid, &feature);
-    if (!feature)
-        throw bad_input("the layer " + o.section_layer + " has no object " +
-                        std::to_string(o.section_oid));
-    params.line()->set_feature(feature);
-    Tko_selvor_relief_params* relief = params.relief();
-    TComInterface<IFeatureLayer> relief_layer = find_layer(map, o.relief_layer);
-    require_field(relief_layer, o.relief_layer, o.relief_field);
-    relief->set_layer(relief_layer);
-    relief->set_field_name(ko_win::utf8_to_ansi(o.relief_field));
-    relief->set_x_scale(100.0 / o.x_denominator);
-    relief->set_y_scale(100.0 / o.y_denominator);
-    relief->set_relief_file(names.add(o.relief_file));
-    relief->set_axis_file(names.add(derived(o.relief_file, "_axis.shp")));
-    relief->set_text_file(names.add(derived(o.relief_file, "_text.shp")));
-    fill_crosses(params.polygon_crosses(), o.polygon_crosses, map, names);
-    fill_crosses(params.line_crosses(), o.line_crosses, map, names);
-    fill_graph(params.grav(), o.grav, map, names);
-    fill_graph(params.magn(), o.magn, map, names);
-}
+    Tko_feature_ptr section_object() override { return f_section; }
+    Tko_feature_layer_ptr relief_layer() override { return f_relief; }
+    String relief_field() override { return f_relief_field; }
+    double x_scale_code() override { return f_x_code; }
+    double y_scale_code() override { return f_y_code; }
+    String relief_file() override { return f_relief_file; }
+    void fill_crosses(Tko_selvor_page page, Tko_selvor_crosses_params* list) override {
+        list->clear();
+        for (const auto& [layer, file] : page == selvor_polygon_page ? f_polygon : f_line) {
+            Tko_selvor_cross_params* item = list->add_new();
+            item->set_layer(layer);
+            item->set_file_name(file);
+        }
+    }
+    Tko_feature_layer_ptr graph_layer(Tko_selvor_page page) override { return of(page).layer; }
+    String graph_field(Tko_selvor_page page) override { return of(page).field; }
+    String graph_file(Tko_selvor_page page) override { return of(page).file; }
+
+private:
+    using crossing_list = std::vector<std::pair<TComInterface<IFeatureLayer>, std::string>>;
+
+    // The crossings in the order the dialog's check list has them, which is
+    // the order of their outputs and of their layers in the new map; the
+    // check list holds a layer once.
+    static crossing_list crossings(IMap* map, const std::vector<cross_option>& options,
+                                   Tko_selvor_page page, const std::string& option) {
+        const auto listed = listed_layers(map, page);
+        std::vector<std::string> files(listed.size());
+        for (const cross_option& c : options) {
+            TComInterface<IFeatureLayer> layer = find_layer(map, c.layer, page, option);
+            feature_class_of(layer, c.layer);
+            size_t at = 0;
+            while (listed[at].get() != layer.get())
+                ++at;
+            if (!files[at].empty())
+                throw bad_input(option + " names the layer " + c.layer + " twice");
+            files[at] = output_path(c.file, option);
+        }
+        crossing_list chosen;
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (!files[i].empty())
+                chosen.emplace_back(listed[i], files[i]);
+        return chosen;
+    }
+
+    static chosen_graph graph(IMap* map, const graph_option& g, Tko_selvor_page page,
+                              const std::string& prefix) {
+        chosen_graph chosen;
+        if (g.layer.empty())
+            return chosen;
+        chosen.layer = find_layer(map, g.layer, page, prefix + "-layer");
+        chosen.field = value_field(chosen.layer, g.layer, g.field, prefix + "-field");
+        chosen.file = output_path(g.file, prefix + "-file");
+        return chosen;
+    }
+
+    const chosen_graph& of(Tko_selvor_page page) const {
+        return page == selvor_grav_page ? f_grav : f_magn;
+    }
+
+    Tko_feature_ptr f_section;
+    TComInterface<IFeatureLayer> f_relief;
+    std::string f_relief_field;
+    double f_x_code = 0;
+    double f_y_code = 0;
+    std::string f_relief_file;
+    crossing_list f_polygon;
+    crossing_list f_line;
+    chosen_graph f_grav;
+    chosen_graph f_magn;
+};
 
 TComInterface<IMxDocument> mx_document(IApplication* application) {
     TComInterface<IDocument> document;
@@ -365,11 +431,13 @@ TComInterface<IMxDocument> mx_document(IApplication* application) {
 
 // The document is saved where it may be: not over a file of an output,
 // and as the host allows (checked again when it saves).
-void check_save(const std::string& path, const output_names& names) {
-    const std::string output = names.output_of(path);
-    if (!output.empty())
-        throw bad_input("the document cannot be saved as " + path +
-                        ": it is a file of the output " + output);
+void check_save(const std::string& path, const TStringList& outputs) {
+    const String shp = ChangeFileExt(system_path_of(path, "--save"), ".shp");
+    for (int i = 0; i < outputs.Count; ++i)
+        if (CompareText(outputs.Strings[i], shp) == 0)
+            throw bad_input("the document cannot be saved as " + path +
+                            ": it is a file of the output " +
+                            ko_win::ansi_to_utf8(outputs.Strings[i]));
     try {
         ko_host::check_save_target(path);
     } catch (const ko_host::document_error& e) {
@@ -396,7 +464,7 @@ private:
 
 // What the command knows of a failed build: the host's last error and the
 // outputs that are not on disk.
-void explain_failure(const output_names& names) {
+void explain_failure(const TStringList& outputs) {
     IErrorInfo* info = nullptr;
     if (GetErrorInfo(0, &info) == S_OK && info) {
         BSTR description = nullptr;
@@ -406,28 +474,47 @@ void explain_failure(const output_names& names) {
         if (!text.empty())
             std::cerr << "ko_host build: the host reports: " << text << "\n";
     }
-    for (const std::string& file : names.missing())
-        std::cerr << "ko_host build: not written: " << file << "\n";
+    for (int i = 0; i < outputs.Count; ++i)
+        if (!FileExists(outputs.Strings[i]))
+            std::cerr << "ko_host build: not written: " << ko_win::ansi_to_utf8(outputs.Strings[i])
+                      << "\n";
     std::cerr << "ko_host build: the document is not saved\n";
 }
 
+// The dialog's road from the inputs on: its checks, each refusal in the
+// box the dialog shows, then the build and the box of its outcome.
 int run(const build_options& options) {
+    try {
+        refuse_control_characters(options.document);
+    } catch (const path_error& e) {
+        throw bad_input(std::string("--document: ") + e.what());
+    }
     TComInterface<IApplication> application = ko_host::open_document(options.document);
+    TComInterface<IMxDocument> document = mx_document(application);
+    TComInterface<IMap> map;
+    if (document)
+        document->get_FocusMap(&map);
+    if (!map)
+        throw bad_input("the document has no focus map");
     const std::string saved = options.save.empty() ? options.document : options.save;
-    output_names names;
+    TStringList outputs; // the output names the checks accepted, in their order
     int result = 1;
     {
         Tko_selvor_params params;
-        fill(params, options, mx_document(application), names);
-        check_save(saved, names);
+        option_inputs inputs(options, map);
+        if (Tko_selvor_checks(inputs, params, outputs).validate(document)) {
+            show_selvor_params_refused();
+            throw bad_input("the parameters are refused; nothing is built");
+        }
+        check_save(saved, outputs);
         report_printer printer;
         SetErrorInfo(0, nullptr);
-        result = run_profile(&params);
+        result = run_selvor_build(params);
     }
     std::cout << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)")
               << "\n";
     if (result != 0) {
-        explain_failure(names);
+        explain_failure(outputs);
         return 1;
     }
     ko_host::save_document(application, saved);

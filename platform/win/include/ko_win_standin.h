@@ -51,6 +51,10 @@ std::string ansi_to_utf8(const std::string& text);
 std::string utf8_to_ansi(const std::string& text);
 std::u16string utf8_to_utf16(const std::string& text);
 std::string utf16_to_utf8(const std::u16string& text);
+// UTF-8 text into the ANSI code page only when every character converts
+// exactly: false (ansi unchanged) for invalid UTF-8 or a character the code
+// page lacks, which utf8_to_ansi would turn into '?'.
+bool exact_ansi_text(const std::string& utf8, std::string& ansi);
 
 // --- Paths. Windows-style 8-bit paths of the ANSI code page become Linux
 // paths in UTF-8: '\' and '/' are both separators and every '\' turns into
@@ -59,9 +63,7 @@ std::string utf16_to_utf8(const std::u16string& text);
 std::string native_path(const std::string& ansi_path);
 // The reverse: a Linux path in UTF-8 as the ANSI text the system sees.
 std::string ansi_path(const std::string& native);
-// The same, only when every character converts exactly: false (ansi
-// unchanged) for invalid UTF-8 or a character the ANSI code page lacks,
-// which ansi_path would turn into '?'.
+// The same, only when every character converts exactly (exact_ansi_text).
 bool exact_ansi_path(const std::string& native, std::string& ansi);
 // Whether an 8-bit path can name a file as the platform allows: none of
 // < > " | ? * or a control character, and ':' only after a drive letter.

@@ -116,6 +116,10 @@ std::string ansi_path(const std::string& native) {
 }
 
 bool exact_ansi_path(const std::string& native, std::string& ansi) {
+    return exact_ansi_text(native, ansi);
+}
+
+bool exact_ansi_text(const std::string& native, std::string& ansi) {
     std::u16string wide;
     std::string bytes;
     bool used_default = false;
