@@ -164,24 +164,30 @@ const struct {
     const char* label;
     const char* denominator;
 } dialog_scales[14] = {
-    {"1 : 1", "1"},           {"1 : 2", "2"},
-    {"1 : 4", "4"},           {"1 : 10", "10"},
-    {"1 : 100", "100"},       {"1 : 1000", "1000"},
-    {"1 : 10 000", "10000"},  {"1 : 25 000", "25000"},
-    {"1 : 50 000", "50000"},  {"1 : 100 000", "100000"},
-    {"1 : 200 000", "2e5"},   {"1 : 1 000 000", "1000000"},
-    {"1 : 3 000 000", "3000000"}, {"1 : 5 000 000", "5000000"},
+    {"1 : 1", "1"},
+    {"1 : 2", "2"},
+    {"1 : 4", "4"},
+    {"1 : 10", "10"},
+    {"1 : 100", "100"},
+    {"1 : 1000", "1000"},
+    {"1 : 10 000", "10000"},
+    {"1 : 25 000", "25000"},
+    {"1 : 50 000", "50000"},
+    {"1 : 100 000", "100000"},
+    {"1 : 200 000", "2e5"},
+    {"1 : 1 000 000", "1000000"},
+    {"1 : 3 000 000", "3000000"},
+    {"1 : 5 000 000", "5000000"},
 };
 
 TEST_P(scales_click, BothRoadsWriteTheSameBytes) {
     const auto& across = dialog_scales[GetParam()];
     const auto& up = dialog_scales[13 - GetParam()];
     std::string steps = crossing_script;
-    steps.insert(steps.rfind("  {\"click\""), std::string(u8"  {\"tab\": \"Рельеф\"},\n") +
-                                                   u8"  {\"pick\": \"" + across.label +
-                                                   u8"\", \"in\": \"Горизонтальный\"},\n" +
-                                                   u8"  {\"pick\": \"" + up.label +
-                                                   u8"\", \"in\": \"Вертикальный\"},\n");
+    steps.insert(steps.rfind("  {\"click\""),
+                 std::string(u8"  {\"tab\": \"Рельеф\"},\n") + u8"  {\"pick\": \"" + across.label +
+                     u8"\", \"in\": \"Горизонтальный\"},\n" + u8"  {\"pick\": \"" + up.label +
+                     u8"\", \"in\": \"Вертикальный\"},\n");
     int status = -1;
     const std::string clicked_out =
         host("click", "click --document document.json --script '" + script("s.json", steps) + "'",

@@ -50,16 +50,16 @@ void refuse_control_characters(const std::string& utf8) {
     for (size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         if (is_control(c))
-            throw path_error("the path \"" + printable_path(utf8) + "\" has the control character " +
-                             escaped(c) + " at byte " + std::to_string(i + 1));
+            throw path_error("the path \"" + printable_path(utf8) +
+                             "\" has the control character " + escaped(c) + " at byte " +
+                             std::to_string(i + 1));
     }
 }
 
 std::string system_path(const std::string& utf8) {
     refuse_control_characters(utf8);
     std::error_code error;
-    const std::string native =
-        std::filesystem::absolute(utf8, error).lexically_normal().string();
+    const std::string native = std::filesystem::absolute(utf8, error).lexically_normal().string();
     std::string ansi;
     if (error || !ko_win::exact_ansi_path(native, ansi))
         throw path_error("the ANSI code page " + std::to_string(GetACP()) + " cannot hold " +

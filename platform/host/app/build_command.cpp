@@ -231,8 +231,8 @@ const char* layer_kind(Tko_selvor_page page) {
 // The layer the dialog would offer under the name in that place: the first
 // listed one shown under the name, else the first whose dataset has it. A
 // layer of the map that the place does not list is refused by name.
-TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name,
-                                        Tko_selvor_page page, const std::string& option) {
+TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name, Tko_selvor_page page,
+                                        const std::string& option) {
     const auto layers = listed_layers(map, page);
     for (const auto& l : layers)
         if (shown_name(l) == name)
@@ -271,8 +271,9 @@ TComInterface<IFeatureClass> feature_class_of(IFeatureLayer* layer, const std::s
 std::string ansi_text(const std::string& utf8, const std::string& option) {
     std::string ansi;
     if (!ko_win::exact_ansi_text(utf8, ansi))
-        throw bad_input(option + " \"" + printable_path(utf8) + "\" has characters that the ANSI code page " +
-                        std::to_string(GetACP()) + " cannot hold");
+        throw bad_input(option + " \"" + printable_path(utf8) +
+                        "\" has characters that the ANSI code page " + std::to_string(GetACP()) +
+                        " cannot hold");
     return ansi;
 }
 
