@@ -302,8 +302,17 @@ private:
             hr = TComInterface<IFeatureWorkspace>(workspace.get())
                      ->OpenFeatureClass(make_bstr_holder(p.filename().string()), &feature_class);
         if (FAILED(hr) || !feature_class)
-            error(where, "the shapefile " + path + " does not open: " + last_error_text());
+            error(where, shapefile_failure(path));
         return feature_class;
+    }
+
+    // The host's reason names the shapefile itself when it can; it is then
+    // given alone, so that the message says the file and the cause once.
+    static std::string shapefile_failure(const std::string& path) {
+        const std::string reason = last_error_text();
+        if (reason.find(path) != std::string::npos)
+            return reason;
+        return "the shapefile " + path + " does not open: " + reason;
     }
 
     // Groups are read by recursion: their depth is bounded, so that a
@@ -565,12 +574,8 @@ TComInterface<Esriframework_tlb::IApplication> load_document(const std::string& 
 }
 
 TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& path) {
-    std::string content;
-    try {
-        content = read_regular_file(path, max_description_size);
-    } catch (const document_error& e) {
-        throw document_error(path + ": the description file does not open: " + e.what());
-    }
+    const std::string content =
+        read_regular_file(path, max_description_size, "the description file");
     std::error_code ec;
     std::string base = std::filesystem::absolute(std::filesystem::path(path).parent_path(), ec)
                            .lexically_normal()

@@ -408,9 +408,10 @@ TEST(HostDocument, AShapefileThatDoesNotOpenIsNamedWithTheHostsReason) {
         ADD_FAILURE() << "a broken shapefile opened";
     } catch (const ko_host::document_error& e) {
         std::string message = e.what();
-        EXPECT_NE(std::string::npos,
-                  message.find("maps[0].layers[0]: the shapefile " +
-                               dir.file("area1/shape/sectl.shp") + " does not open: "))
-            << message;
+        // The host's reason names the file; the message says it once.
+        const std::string shapefile = dir.file("area1/shape/sectl.shp");
+        EXPECT_EQ(dir.file("document.json") + ": maps[0].layers[0]: cannot open the shapefile " +
+                      shapefile + " with its table",
+                  message);
     }
 }
