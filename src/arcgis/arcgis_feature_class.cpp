@@ -8,7 +8,6 @@
 #include "arcgis/arcgis_text.h"
 #include "core/finite2d.h"
 #include "esri_com/esridatasourcesfile_tlb.h"
-#include "ko_exception.h"
 
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;

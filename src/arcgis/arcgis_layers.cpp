@@ -6,7 +6,6 @@
 
 #include "arcgis/arcgis_text.h"
 #include "esri_com/esridatasourcesfile_tlb.h"
-#include "ko_exception.h"
 
 using namespace Esricarto_tlb;
 using namespace Esrigeodatabase_tlb;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ko_exception.h"
+#include <sysutils.hpp>
 
 using namespace Esridisplay_tlb;
 

@@ -45,7 +45,9 @@ public:
 // The host application holding the document that the description file
 // describes: its maps with their spatial references and layers (shapefiles
 // opened read-only), the focus map, the page layout's map frames and the
-// active view. Throws document_error.
+// active view. Throws document_error: a file that holds no JSON text (a
+// shapefile, a dBASE table) is named as not a document description, and a
+// path in the description with a control character is refused.
 TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& path);
 // The same from the text of a description; relative paths are taken from
 // base_folder, and messages name source as the file.

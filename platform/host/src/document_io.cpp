@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <nlohmann/json.hpp>
@@ -93,19 +94,57 @@ private:
     int depth_ = 0;
 };
 
+// A shapefile's main and index files begin with its file code 9994,
+// big-endian, in a header of 100 bytes.
+bool is_shapefile(const std::string& text) {
+    return text.size() >= 100 && text.compare(0, 4, std::string("\0\0\x27\x0A", 4)) == 0;
+}
+
+// A dBASE table: a head of 32 bytes and one of 32 bytes per field, ended by
+// 0x0D; the head gives the header's length in bytes 8 and 9, little-endian.
+bool is_dbase_table(const std::string& text) {
+    if (text.size() < 33)
+        return false;
+    const size_t header = static_cast<unsigned char>(text[8]) |
+                          static_cast<size_t>(static_cast<unsigned char>(text[9])) << 8;
+    return header >= 33 && header <= text.size() && (header - 1) % 32 == 0 &&
+           text[header - 1] == '\x0D';
+}
+
+// A file given as a description that holds no JSON text at all, a shapefile
+// most often, is named as what it is rather than by the parser's first
+// complaint. Outside its strings a JSON text has no control byte but
+// space, tab and line ends, and inside them every one is escaped.
+void refuse_binary(const std::string& text, const std::string& source) {
+    if (is_shapefile(text))
+        throw document_error(source + " is a shapefile, not a document description");
+    if (is_dbase_table(text))
+        throw document_error(source + " is a shapefile's dBASE table, not a document description");
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", c);
+            throw document_error(source +
+                                 " is not a document description (no JSON: the control byte " +
+                                 byte + " at " + place_of(text, i) + ")");
+        }
+    }
+}
+
 } // namespace
 
-std::string read_regular_file(const std::string& path, size_t max_size) {
+std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind) {
     // Opened without waiting, so that a FIFO cannot hold the reader; only a
     // regular file is then read.
     fd_holder fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
-        throw document_error("the file " + path + " does not open: " + std::strerror(errno));
+        throw document_error(kind + " " + path + " does not open: " + std::strerror(errno));
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw document_error("the file " + path + " is not a regular file");
+        throw document_error(kind + " " + path + " is not a regular file");
     if (static_cast<unsigned long long>(st.st_size) > max_size)
-        throw document_error("the file " + path + " is larger than " + std::to_string(max_size) +
+        throw document_error(kind + " " + path + " is larger than " + std::to_string(max_size) +
                              " bytes");
     std::string content(static_cast<size_t>(st.st_size), '\0');
     size_t done = 0;
@@ -114,7 +153,7 @@ std::string read_regular_file(const std::string& path, size_t max_size) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw document_error("the file " + path + " cannot be read: " + std::strerror(errno));
+            throw document_error(kind + " " + path + " cannot be read: " + std::strerror(errno));
         if (n == 0)
             break; // shortened while read
         done += static_cast<size_t>(n);
@@ -123,7 +162,12 @@ std::string read_regular_file(const std::string& path, size_t max_size) {
     return content;
 }
 
+std::string read_regular_file(const std::string& path, size_t max_size) {
+    return read_regular_file(path, max_size, "the file");
+}
+
 nlohmann::json parse_description(const std::string& text, const std::string& source) {
+    refuse_binary(text, source);
     json result;
     bounded_builder builder(result, text, source);
     json::sax_parse(text, &builder);

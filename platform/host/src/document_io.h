@@ -36,9 +36,15 @@ constexpr size_t max_named_file_size = 1u << 20;
 constexpr int max_json_depth = 1000;
 constexpr int max_group_depth = 200;
 
+// read_regular_file with the file named as kind says ("the description
+// file"), so that a message gives the file's role and its cause once.
+std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind);
+
 // The JSON text of a description. Every problem of the text, a number beyond
 // a double's range and nesting deeper than max_json_depth included, throws
-// document_error naming the source and the line and column.
+// document_error naming the source and the line and column. A text that
+// holds no JSON at all (a shapefile, a dBASE table, other binary data) is
+// named as not a document description.
 nlohmann::json parse_description(const std::string& text, const std::string& source);
 
 } // namespace ko_host

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,26 @@ bool ends_with_shp(const std::string& path) {
     for (char& c : tail)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return tail == ".shp";
+}
+
+bool is_control(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+std::string escaped(char c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned char>(c));
+    return text;
+}
+
+// The path as written, every control character shown as \uXXXX, so that a
+// message names it on one line.
+std::string printable(const std::string& path) {
+    std::string shown;
+    for (const char c : path)
+        shown += is_control(c) ? escaped(c) : std::string(1, c);
+    return shown;
 }
 
 class reader {
@@ -151,6 +172,19 @@ private:
                                  (version < 0 ? std::string("none") : std::to_string(version)));
     }
 
+    // A path the description gives at where. JSON carries "\u0000" and the
+    // other control characters; the file system would cut the name at a NUL
+    // and so open another file than the one named, and no file name holds
+    // one. So each is refused, named with its place.
+    std::string path_text(const json& value, const std::string& where) const {
+        const std::string path = value.get<std::string>();
+        for (size_t i = 0; i < path.size(); ++i)
+            if (is_control(path[i]))
+                error(where, "the path \"" + printable(path) + "\" has the control character " +
+                                 escaped(path[i]) + " at byte " + std::to_string(i + 1));
+        return path;
+    }
+
     // Relative to the description's folder; '\' separates like '/'.
     std::string resolve(std::string path) const {
         for (char& c : path)
@@ -182,8 +216,9 @@ private:
         std::string wkt;
         std::string from;
         if (value->is_string()) {
-            from = "the file " + resolve(value->get<std::string>());
-            wkt = read_file(resolve(value->get<std::string>()), where + ".spatial_reference");
+            const std::string path = resolve(path_text(*value, where + ".spatial_reference"));
+            from = "the file " + path;
+            wkt = read_file(path, where + ".spatial_reference");
         } else if (value->is_object() && value->contains("wkt") && (*value)["wkt"].is_string()) {
             from = "the text";
             wkt = (*value)["wkt"].get<std::string>();
@@ -230,7 +265,7 @@ private:
         const json& file = entry.contains("shapefile") ? entry["shapefile"] : json();
         std::string name;
         if (file.is_string()) {
-            std::string path = resolve(file.get<std::string>());
+            std::string path = resolve(path_text(file, where + ".shapefile"));
             name = std::filesystem::path(path).stem().string();
             layer->putref_FeatureClass(open_class(path, where));
         } else if (!file.is_null() || !entry.contains("shapefile")) {
@@ -267,8 +302,17 @@ private:
             hr = TComInterface<IFeatureWorkspace>(workspace.get())
                      ->OpenFeatureClass(make_bstr_holder(p.filename().string()), &feature_class);
         if (FAILED(hr) || !feature_class)
-            error(where, "the shapefile " + path + " does not open: " + last_error_text());
+            error(where, shapefile_failure(path));
         return feature_class;
+    }
+
+    // The host's reason names the shapefile itself when it can; it is then
+    // given alone, so that the message says the file and the cause once.
+    static std::string shapefile_failure(const std::string& path) {
+        const std::string reason = last_error_text();
+        if (reason.find(path) != std::string::npos)
+            return reason;
+        return "the shapefile " + path + " does not open: " + reason;
     }
 
     // Groups are read by recursion: their depth is bounded, so that a
@@ -530,12 +574,8 @@ TComInterface<Esriframework_tlb::IApplication> load_document(const std::string& 
 }
 
 TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& path) {
-    std::string content;
-    try {
-        content = read_regular_file(path, max_description_size);
-    } catch (const document_error& e) {
-        throw document_error(path + ": the description file does not open: " + e.what());
-    }
+    const std::string content =
+        read_regular_file(path, max_description_size, "the description file");
     std::error_code ec;
     std::string base = std::filesystem::absolute(std::filesystem::path(path).parent_path(), ec)
                            .lexically_normal()

@@ -321,6 +321,44 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
                  ko_host::document_error);
 }
 
+// JSON carries "\u0000" and the other control characters into a path; the
+// file system would cut the name at a NUL and open another file than the one
+// named (here one that exists), so each is refused with the file, the place
+// and the character.
+TEST(HostDocument, APathWithAControlCharacterIsRefusedNamingFilePlaceAndCharacter) {
+    const std::string head = R"({"format": "ko-host-document", "version": 1, "maps": [)";
+    const std::string layer = R"({"type": "feature", "shapefile": )";
+    const struct {
+        std::string description;
+        std::string message;
+    } cases[] = {
+        {head + R"({"layers": [)" + layer + R"("area1/shape/physl.shp\u0000.shp"}]}]})",
+         R"(doc.json: maps[0].layers[0].shapefile: the path "area1/shape/physl.shp\u0000.shp" )"
+         R"(has the control character \u0000 at byte 22)"},
+        {head + R"({}, {"layers": [{"type": "group", "layers": [)" + layer +
+             R"("area1/shape/\nphysl.shp"}]}]}]})",
+         R"(doc.json: maps[1].layers[0].layers[0].shapefile: )"
+         R"(the path "area1/shape/\u000Aphysl.shp" has the control character \u000A at byte 13)"},
+        {head + R"({"layers": [)" + layer + R"("area1\u007f/shape/physl.shp"}]}]})",
+         R"(doc.json: maps[0].layers[0].shapefile: the path "area1\u007F/shape/physl.shp" )"
+         R"(has the control character \u007F at byte 6)"},
+        {head + R"({"spatial_reference": "area1/shape/sectl.prj\u0000.txt"}]})",
+         R"(doc.json: maps[0].spatial_reference: the path "area1/shape/sectl.prj\u0000.txt" )"
+         R"(has the control character \u0000 at byte 22)"},
+        {head + R"({"spatial_reference": "\u001b[31marea1/shape/sectl.prj"}]})",
+         R"(doc.json: maps[0].spatial_reference: the path "\u001B[31marea1/shape/sectl.prj" )"
+         R"(has the control character \u001B at byte 1)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ko_host::load_document(c.description, KO_SAMPLE_DIR, "doc.json");
+            ADD_FAILURE() << "no error for " << c.description;
+        } catch (const ko_host::document_error& e) {
+            EXPECT_EQ(c.message, e.what());
+        }
+    }
+}
+
 // Groups are read by recursion and JSON nesting costs memory: both are
 // bounded, so that a description cannot exhaust the stack.
 TEST(HostDocument, NestingBeyondItsBoundIsRefused) {
@@ -370,9 +408,10 @@ TEST(HostDocument, AShapefileThatDoesNotOpenIsNamedWithTheHostsReason) {
         ADD_FAILURE() << "a broken shapefile opened";
     } catch (const ko_host::document_error& e) {
         std::string message = e.what();
-        EXPECT_NE(std::string::npos,
-                  message.find("maps[0].layers[0]: the shapefile " +
-                               dir.file("area1/shape/sectl.shp") + " does not open: "))
-            << message;
+        // The host's reason names the file; the message says it once.
+        const std::string shapefile = dir.file("area1/shape/sectl.shp");
+        EXPECT_EQ(dir.file("document.json") + ": maps[0].layers[0]: cannot open the shapefile " +
+                      shapefile + " with its table",
+                  message);
     }
 }
