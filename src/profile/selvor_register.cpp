@@ -172,6 +172,27 @@ HRESULT write_entries(const std::string& clsid, const char* prog_id, const std::
     return S_OK;
 }
 
+LONG delete_key(HKEY parent, const std::string& name);
+
+// Deletes the subkeys of an open key, the first one again and again until
+// it has none. A subkey that is not found under the name the enumeration
+// gave may have gone meanwhile; but when the enumeration gives that name
+// again, the name does not reach the key (a name the ANSI code page cannot
+// hold comes as '?'), and the key stays: a failure, not a key already gone.
+LONG delete_subkeys(HKEY key) {
+    char sub[MAX_PATH];
+    std::string not_found;
+    while (RegEnumKeyA(key, 0, sub, sizeof sub) == ERROR_SUCCESS) {
+        if (!not_found.empty() && not_found == sub)
+            return ERROR_CANTOPEN;
+        const LONG error = delete_key(key, sub);
+        if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+            return error;
+        not_found = error == ERROR_FILE_NOT_FOUND ? sub : "";
+    }
+    return ERROR_SUCCESS;
+}
+
 // Deletes a key depth first: its first subkey the same way until it has
 // none, then the key itself. The first failure ends the deletion and is
 // given back.
@@ -180,9 +201,7 @@ LONG delete_key(HKEY parent, const std::string& name) {
     LONG error = RegOpenKeyA(parent, name.c_str(), &key);
     if (error != ERROR_SUCCESS)
         return error;
-    char sub[MAX_PATH];
-    while (error == ERROR_SUCCESS && RegEnumKeyA(key, 0, sub, sizeof sub) == ERROR_SUCCESS)
-        error = delete_key(key, sub);
+    error = delete_subkeys(key);
     RegCloseKey(key);
     return error == ERROR_SUCCESS ? RegDeleteKeyA(parent, name.c_str()) : error;
 }

@@ -30,9 +30,10 @@ std::vector<std::string> split_path(const std::string& path);
 
 // Runs fn on the tree, freshly read when the file changed. A writing run
 // holds the file's lock and saves the tree when fn returns true. Answers
-// ERROR_SUCCESS; ERROR_BADDB (fn not run) when the file cannot be read back;
-// ERROR_ACCESS_DENIED when it is read-only, ERROR_WRITE_FAULT when it cannot
-// be written.
+// ERROR_SUCCESS; fn is not run and nothing written when the file cannot be
+// read back or is no regular file (ERROR_BADDB) or may not be read
+// (ERROR_ACCESS_DENIED). A write answers ERROR_ACCESS_DENIED when the file
+// is read-only, ERROR_WRITE_FAULT when it cannot be written.
 LONG with_tree(bool write, const std::function<bool(key& roots)>& fn);
 
 // Finds a key by path components below the roots; null when missing.

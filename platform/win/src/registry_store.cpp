@@ -11,16 +11,22 @@
 // a name with a line end cannot make a section of its own. A file with a
 // line that cannot be read back is refused whole (ERROR_BADDB) and never
 // rewritten, and a read-only file is not replaced (ERROR_ACCESS_DENIED).
+// Only a regular file is a registry, and a name that nothing bears an empty
+// one; whatever else bears the name (a pipe, a device, a folder, a link that
+// leads nowhere) is refused (ERROR_BADDB), as is a file that may not be read
+// (ERROR_ACCESS_DENIED), and left as it is.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "ko_win_standin.h"
 #include "registry.h"
@@ -31,15 +37,21 @@ namespace {
 std::mutex g_mutex;
 std::string g_file_override;
 
+bool same_time(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 struct file_state {
     std::string path;
     bool exists = false;
+    mode_t mode = 0;
     struct timespec mtime {};
+    struct timespec ctime {}; // a change of permissions changes what may be read
     off_t size = 0;
     ino_t inode = 0;
     bool operator==(const file_state& o) const {
-        return path == o.path && exists == o.exists && size == o.size && inode == o.inode &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+        return path == o.path && exists == o.exists && mode == o.mode && size == o.size &&
+               inode == o.inode && same_time(mtime, o.mtime) && same_time(ctime, o.ctime);
     }
 };
 
@@ -52,13 +64,17 @@ std::string env(const char* name) {
     return v ? v : "";
 }
 
+// What bears the name: the file a link leads to, else the name itself, so
+// that a link that leads nowhere is not taken for a missing file.
 file_state state_of(const std::string& path) {
     file_state s;
     s.path = path;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0) {
         s.exists = true;
+        s.mode = st.st_mode;
         s.mtime = st.st_mtim;
+        s.ctime = st.st_ctim;
         s.size = st.st_size;
         s.inode = st.st_ino;
     }
@@ -223,14 +239,56 @@ registry::key* section_key(const std::string& line, registry::key& roots) {
     return path.empty() ? nullptr : registry::create(roots, path, created);
 }
 
-// False when a line cannot be read: the file is then refused whole, so that
-// no key takes the values of another and nothing is lost by a rewrite.
-bool load(const std::string& path, registry::key& roots) {
+// Why a file that bears the registry's name cannot be read.
+LONG refusal(int error) {
+    return error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_BADDB;
+}
+
+LONG read_all(int fd, std::string& text) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return ERROR_SUCCESS;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return ERROR_BADDB;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// The registry file's text; empty when nothing bears the name (ENOTDIR: a
+// file stands where a folder of the path would be). The type is taken from
+// the open file itself, and the open does not wait, so that a pipe never
+// holds the reader and a device never feeds it without end. Taking any of
+// them, or a file that may not be read, for an empty registry would rewrite
+// it and lose whatever keys it holds.
+LONG read_registry_file(const std::string& path, std::string& text) {
+    text.clear();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_SUCCESS : refusal(errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refusal(errno);
+    const LONG result =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read_all(fd, text) : ERROR_BADDB;
+    ::close(fd);
+    return result;
+}
+
+// ERROR_BADDB when a line cannot be read: the file is then refused whole, so
+// that no key takes the values of another and nothing is lost by a rewrite.
+LONG load(const std::string& path, registry::key& roots) {
     roots.subkeys.clear();
     bool created;
     for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"})
         registry::create(roots, {root}, created);
-    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (const LONG read = read_registry_file(path, text); read != ERROR_SUCCESS)
+        return read;
+    std::istringstream in(text);
     std::string line;
     registry::key* current = nullptr;
     bool readable = true;
@@ -244,7 +302,7 @@ bool load(const std::string& path, registry::key& roots) {
         else
             readable = current && parse_value_line(line, *current);
     }
-    return readable && (in.eof() || !in.bad());
+    return readable ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
 void save_key(std::ostream& out, const std::string& path, const registry::key& k) {
@@ -277,26 +335,68 @@ void make_parent_folder(const std::string& path) {
         }
 }
 
-LONG save(const std::string& path, const registry::key& roots) {
-    // The file is replaced by a new one, which its own mode would not stop.
-    if (read_only_file(path))
-        return ERROR_ACCESS_DENIED;
-    std::string temp = path + ".new." + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return ERROR_WRITE_FAULT;
-        out << "; registry of the Windows stand-in\n\n";
-        for (auto& [folded, root] : roots.subkeys)
-            save_key(out, escape_key(root->name), *root);
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
-            return ERROR_WRITE_FAULT;
-        }
+std::string registry_text(const registry::key& roots) {
+    std::ostringstream out;
+    out << "; registry of the Windows stand-in\n\n";
+    for (auto& [folded, root] : roots.subkeys)
+        save_key(out, escape_key(root->name), *root);
+    return out.str();
+}
+
+// The file that a save replaces: the one a link leads to, so that the link
+// stays and its file gets the keys. The file was found readable just
+// before, so a link here leads to a regular file.
+std::string replaced_file(const std::string& path) {
+    struct stat st;
+    char target[PATH_MAX];
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::realpath(path.c_str(), target))
+        return target;
+    return path;
+}
+
+bool write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        done += static_cast<size_t>(n);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+    return true;
+}
+
+// Writes the text into a file beside the path that this save makes for
+// itself: a file or link of that name that is there already is never written
+// through. False when it fails; temp then names what was made, if anything.
+bool write_new_file(const std::string& path, const std::string& text, std::string& temp) {
+    const std::string base = path + ".new." + std::to_string(::getpid());
+    int fd = -1;
+    for (int n = 1; fd < 0 && n <= 100; ++n) {
+        temp = base + (n > 1 ? "-" + std::to_string(n) : "");
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        temp.clear();
+        return false;
+    }
+    const bool written = write_all(fd, text);
+    return ::close(fd) == 0 && written;
+}
+
+// Replaces the file (no link) by one that holds the tree.
+LONG save(const std::string& file, const registry::key& roots) {
+    // The file is replaced by a new one, which its own mode would not stop.
+    if (read_only_file(file))
+        return ERROR_ACCESS_DENIED;
+    std::string temp;
+    if (!write_new_file(file, registry_text(roots), temp) ||
+        std::rename(temp.c_str(), file.c_str()) != 0) {
+        if (!temp.empty())
+            std::remove(temp.c_str());
         return ERROR_WRITE_FAULT;
     }
     return ERROR_SUCCESS;
@@ -321,17 +421,17 @@ private:
     int fd_ = -1;
 };
 
-bool g_readable = true;
+LONG g_load_result = ERROR_SUCCESS;
 
-// Reads the file when it changed; false while it cannot be read back.
-bool refresh(const std::string& path) {
+// Reads the file when it changed; the refusal while it cannot be read back.
+LONG refresh(const std::string& path) {
     file_state now = state_of(path);
     if (g_has_loaded && now == g_loaded)
-        return g_readable;
-    g_readable = load(path, g_roots);
+        return g_load_result;
+    g_load_result = load(path, g_roots);
     g_loaded = now;
     g_has_loaded = true;
-    return g_readable;
+    return g_load_result;
 }
 
 } // namespace
@@ -410,20 +510,23 @@ key* create(key& roots, const std::vector<std::string>& path, bool& created) {
 LONG with_tree(bool write, const std::function<bool(key& roots)>& fn) {
     std::string path = registry_file();
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!write) {
-        if (!refresh(path))
-            return ERROR_BADDB;
-        fn(g_roots);
-        return ERROR_SUCCESS;
+    // A refused file is refused before its lock file is made beside it.
+    if (const LONG loaded = refresh(path); !write || loaded != ERROR_SUCCESS) {
+        if (loaded == ERROR_SUCCESS)
+            fn(g_roots);
+        return loaded;
     }
-    file_lock file(path);
+    // Writers that name the file through a link and writers that name it
+    // itself take one lock.
+    const std::string target = replaced_file(path);
+    file_lock file(target);
     if (!file.ok())
         return ERROR_WRITE_FAULT;
-    if (!refresh(path))
-        return ERROR_BADDB;
+    if (const LONG loaded = refresh(path); loaded != ERROR_SUCCESS)
+        return loaded;
     if (!fn(g_roots))
         return ERROR_SUCCESS;
-    const LONG saved = save(path, g_roots);
+    const LONG saved = save(target, g_roots);
     if (saved != ERROR_SUCCESS) {
         g_has_loaded = false; // the tree no longer matches the file
         return saved;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -214,6 +215,103 @@ TEST_F(Registry, AFileThatCannotBeReadBackIsRefusedAndKept) {
     HKEY k = nullptr;
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k));
     EXPECT_EQ(good, read_file(registry.file));
+}
+
+// What stands at a path, as far as a refusal must leave it: its type and
+// identity, where a link leads, a file's bytes, and the names in its folder.
+std::string snapshot(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "<nothing>";
+    std::string shot = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino);
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n >= 0)
+        shot += " -> " + std::string(target, static_cast<size_t>(n));
+    const std::string folder = path.substr(0, path.rfind('/'));
+    for (auto& entry : std::filesystem::directory_iterator(folder))
+        shot += " " + entry.path().filename().string();
+    return shot;
+}
+
+// Only a regular file is a registry. A pipe would hold the reader, a
+// device feed it (without end, for some), and none of them, nor a folder, a
+// link that leads nowhere or a file that may not be read, may be taken for
+// an empty registry and replaced. Each is refused and left as it was.
+TEST_F(Registry, WhatIsNoReadableRegularFileIsRefusedAndLeftAsItIs) {
+    const std::string& file = registry.file;
+    const std::string keys = "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
+    struct bad_file {
+        const char* what;
+        std::function<void()> make;
+        LONG error;
+    };
+    const bad_file rows[] = {
+        {"a pipe", [&] { ASSERT_EQ(0, ::mkfifo(file.c_str(), 0644)); }, ERROR_BADDB},
+        {"a link to a device", [&] { ASSERT_EQ(0, ::symlink("/dev/null", file.c_str())); },
+         ERROR_BADDB},
+        {"a folder", [&] { ASSERT_EQ(0, ::mkdir(file.c_str(), 0755)); }, ERROR_BADDB},
+        {"a link that leads nowhere",
+         [&] { ASSERT_EQ(0, ::symlink((file + ".missing").c_str(), file.c_str())); }, ERROR_BADDB},
+        {"a link to itself", [&] { ASSERT_EQ(0, ::symlink(file.c_str(), file.c_str())); },
+         ERROR_BADDB},
+        {"a file that may not be read",
+         [&] {
+             std::ofstream(file) << keys;
+             ASSERT_EQ(0, ::chmod(file.c_str(), 0200));
+         },
+         ERROR_ACCESS_DENIED},
+    };
+    for (const bad_file& row : rows) {
+        // The super-user reads whatever the mode says.
+        if (row.error == ERROR_ACCESS_DENIED && ::geteuid() == 0)
+            continue;
+        std::filesystem::remove_all(file);
+        row.make();
+        reload();
+        const std::string before = snapshot(file);
+        HKEY k = nullptr;
+        EXPECT_EQ(row.error, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k)) << row.what;
+        EXPECT_EQ(row.error, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << row.what;
+        EXPECT_EQ(row.error, RegDeleteKeyA(HKEY_CLASSES_ROOT, "A")) << row.what;
+        EXPECT_EQ(before, snapshot(file)) << row.what;
+    }
+    // The unreadable file still holds its keys, and they read again.
+    if (::geteuid() != 0) {
+        ASSERT_EQ(0, ::chmod(file.c_str(), 0644));
+        EXPECT_EQ(keys, read_file(file));
+        reload();
+        EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr));
+    }
+}
+
+// A link to a registry file is followed: the keys go into the file it leads
+// to, and the link stays. The new file that a save writes before it takes
+// the registry's place is the save's own: a link that bears its name is not
+// written through.
+TEST_F(Registry, ASaveKeepsTheLinksAndFilesThatItFinds) {
+    const std::string real = registry.dir + "/real.reg";
+    const std::string mine = registry.dir + "/mine";
+    std::ofstream(real) << "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
+    std::ofstream(mine) << "mine";
+    ASSERT_EQ(0, ::symlink(real.c_str(), registry.file.c_str()));
+    reload();
+    set("B", nullptr, "b");
+    EXPECT_TRUE(std::filesystem::is_symlink(registry.file));
+    EXPECT_NE(std::string::npos, read_file(real).find("[HKEY_CLASSES_ROOT\\B]"));
+
+    std::filesystem::remove(registry.file);
+    std::filesystem::rename(real, registry.file);
+    const std::string taken = registry.file + ".new." + std::to_string(::getpid());
+    ASSERT_EQ(0, ::symlink(mine.c_str(), taken.c_str()));
+    set("C", nullptr, "c");
+    reload();
+    EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr));
+    EXPECT_EQ("b", query(HKEY_CLASSES_ROOT, "B", nullptr));
+    EXPECT_EQ("c", query(HKEY_CLASSES_ROOT, "C", nullptr));
+    EXPECT_FALSE(std::filesystem::is_symlink(registry.file));
+    EXPECT_EQ("mine", read_file(mine));
+    EXPECT_TRUE(std::filesystem::is_symlink(taken));
 }
 
 TEST_F(Registry, AnUnwritableFileIsAWriteFault) {

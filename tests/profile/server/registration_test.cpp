@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "ko_win_standin.h"
 
@@ -143,6 +144,26 @@ TEST(registration, UnregistrationThatLeavesTheKeysIsAnError) {
     fs::permissions(registry.registry_file(), writable);
     EXPECT_EQ(S_OK, module.entry().unregister_server());
     EXPECT_FALSE(registry_key_exists("CLSID\\" + guid_text(CLSID_ko_selvor_tool_bar)));
+}
+
+// A subkey that a program of the wide functions named in characters the
+// ANSI code page lacks is listed as '?', a name that does not reach it.
+// Unregistration reports the key it leaves rather than taking it for gone;
+// the other keys are still removed.
+TEST(registration, AKeyThatCannotBeReachedByItsNameIsReportedAsLeft) {
+    private_registry registry;
+    loaded_module module(module_path());
+    ASSERT_NE(module.handle(), nullptr);
+    ASSERT_EQ(S_OK, module.entry().register_server());
+    const std::string key = "CLSID\\" + guid_text(CLSID_ko_selvor_command_impl);
+    const std::string stray = u8"[HKEY_CLASSES_ROOT\\" + key + u8"\\InprocServer32\\設定]\n";
+    std::ofstream(registry.registry_file(), std::ios::app) << stray << "@=\"x\"\n";
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANTOPEN), module.entry().unregister_server());
+    EXPECT_TRUE(registry_key_exists(key + "\\InprocServer32"));
+    EXPECT_NE(std::string::npos, ko_test::read_file(registry.registry_file()).find(stray));
+    EXPECT_FALSE(registry_key_exists("vyt_selvor.ko_selvor_command_impl"));
+    EXPECT_FALSE(registry_key_exists("CLSID\\" + guid_text(CLSID_ko_selvor_tool_bar)));
+    EXPECT_FALSE(registry_key_exists("vyt_selvor.ko_selvor_tool_bar"));
 }
 
 TEST(registration, TypeLibraryDescribesTheClassesWithTheDeclaredIdentifiers) {
