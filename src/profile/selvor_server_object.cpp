@@ -100,15 +100,22 @@ public:
         f_next = 0;
         return S_OK;
     }
+    // The copy of the snapshot can fail after the clone's own memory was
+    // had: no exception may cross the interface, so that failure too is
+    // E_OUTOFMEMORY with no clone.
     HRESULT STDMETHODCALLTYPE Clone(Interface** copy) override {
         if (!copy)
             return E_POINTER;
-        auto* clone = new (std::nothrow) Tko_enumerator(f_items);
-        *copy = clone;
-        if (!clone)
+        *copy = nullptr;
+        Tko_enumerator* clone = nullptr;
+        try {
+            clone = new Tko_enumerator(f_items);
+        } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
+        }
         clone->f_next = f_next;
         clone->AddRef();
+        *copy = clone;
         return S_OK;
     }
 
@@ -123,12 +130,17 @@ private:
     ULONG f_refs = 0;
 };
 
-template <class Interface, class Item>
-HRESULT hand_out(std::vector<Item> items, Interface** enumerator) {
+// A new enumerator of the items that fill() gives. Gathering the items
+// allocates as well as making the enumerator: a failure of either is
+// E_OUTOFMEMORY with no enumerator, never an exception across the interface.
+template <class Item, class Interface, class Fill>
+HRESULT hand_out(Fill fill, Interface** enumerator) {
     if (!enumerator)
         return E_POINTER;
     *enumerator = nullptr;
     try {
+        std::vector<Item> items;
+        fill(items);
         auto* e = new Tko_enumerator<Interface, Item>(std::move(items));
         e->AddRef();
         *enumerator = e;
@@ -205,11 +217,13 @@ HRESULT STDMETHODCALLTYPE Tko_connection_point::Unadvise(DWORD cookie) {
 }
 
 HRESULT STDMETHODCALLTYPE Tko_connection_point::EnumConnections(IEnumConnections** connections) {
-    std::vector<CONNECTDATA> items;
-    for (int i = 0; i < max_sinks; ++i)
-        if (f_sinks[i])
-            items.push_back(CONNECTDATA{f_sinks[i], static_cast<DWORD>(i + 1)});
-    return hand_out(std::move(items), connections);
+    return hand_out<CONNECTDATA>(
+        [this](std::vector<CONNECTDATA>& items) {
+            for (int i = 0; i < max_sinks; ++i)
+                if (f_sinks[i])
+                    items.push_back(CONNECTDATA{f_sinks[i], static_cast<DWORD>(i + 1)});
+        },
+        connections);
 }
 
 HRESULT STDMETHODCALLTYPE Tko_one_point_container::FindConnectionPoint(REFIID riid,
@@ -226,7 +240,9 @@ HRESULT STDMETHODCALLTYPE Tko_one_point_container::FindConnectionPoint(REFIID ri
 
 HRESULT STDMETHODCALLTYPE
 Tko_one_point_container::EnumConnectionPoints(IEnumConnectionPoints** points) {
-    return hand_out(std::vector<IConnectionPoint*>{&f_connection_point}, points);
+    return hand_out<IConnectionPoint*>(
+        [this](std::vector<IConnectionPoint*>& items) { items.push_back(&f_connection_point); },
+        points);
 }
 
 HRESULT ko_new_text(const OLECHAR* text, BSTR* out) {
