@@ -10,16 +10,18 @@ const char* const cross_layer_codes[22] = {
     "OOBS", "STRA", "PETR", "DRUD", "DPLC", "PANN", "CHEM", "PHYS", "MFA2", "SECT", "DNET"};
 
 Tko_arcmap_prfcross_panel::Tko_arcmap_prfcross_panel(TComponent* Owner)
-    : TPanel(Owner), f_feature_layer(new Tko_arcgis_ptr_feature_layer),
-      f_base_folder("c:\\vidudo\\"), f_items(new Tko_selvor_crosses_params) {
+    : TPanel(Owner), f_feature_layer(std::make_unique<Tko_arcgis_ptr_feature_layer>()),
+      f_base_folder("c:\\vidudo\\"), f_items(std::make_unique<Tko_selvor_crosses_params>()) {
     Height = 26;
     AlignWithMargins = true;
     BevelOuter = bvNone;
 }
 
+// The holder goes before the working list, and both before the base folder
+// and the child controls.
 Tko_arcmap_prfcross_panel::~Tko_arcmap_prfcross_panel() {
-    delete f_feature_layer;
-    delete f_items;
+    f_feature_layer.reset();
+    f_items.reset();
 }
 
 void Tko_arcmap_prfcross_panel::create_controls() {

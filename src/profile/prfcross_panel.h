@@ -9,6 +9,8 @@
 #ifndef KO_PROFILE_PRFCROSS_PANEL_H
 #define KO_PROFILE_PRFCROSS_PANEL_H
 
+#include <memory>
+
 #include <vcl.h>
 
 #include "controls/arcgis_layers_check_list_box.h"
@@ -32,11 +34,11 @@ public:
     // Visible exactly while there is a current item.
     TPanel* f_file_holder_panel = nullptr;
     Tko_arcgis_shp_fn_panel* f_file_panel = nullptr;
-    Tko_arcgis_ptr_feature_layer* f_feature_layer;
+    std::unique_ptr<Tko_arcgis_ptr_feature_layer> f_feature_layer;
     // Folder of the default file names; the dialog writes it directly.
     String f_base_folder;
     // Working list, in the order in which each layer first became current.
-    Tko_selvor_crosses_params* f_items;
+    std::unique_ptr<Tko_selvor_crosses_params> f_items;
     // An item of f_items, or null.
     Tko_selvor_cross_params* f_current_item = nullptr;
 

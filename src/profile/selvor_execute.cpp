@@ -13,77 +13,57 @@
 using Esriarcmapui_tlb::IMxDocument;
 using Esricarto_tlb::IMap;
 
+// The run object lives on this frame: it goes when the run ends, however it
+// ends.
 int run_profile(Tko_selvor_params* params) {
-    Tko_selvor_execute* execute = nullptr;
     try {
-        execute = new Tko_selvor_execute();
-        const int result = execute->run(params);
-        delete execute;
-        return result;
+        Tko_selvor_execute execute;
+        return execute.run(params);
     } catch (...) {
-        delete execute;
         return 1;
     }
 }
 
-Tko_selvor_execute::Tko_selvor_execute()
-    : f_mx_doc(nullptr), f_profile_map(nullptr), f_spatial_reference(), f_section_path(nullptr),
-      f_relief_curve(nullptr), f_relief_line(nullptr), f_sea_line(nullptr), f_grav_graph(nullptr),
-      f_magn_graph(nullptr), f_feature_shape(nullptr), f_cross_result(nullptr),
-      f_profile_cross(nullptr), f_relief_transform(nullptr), f_grav_transform(nullptr),
-      f_magn_transform(nullptr), f_axis_builder(nullptr), f_relief_frame(), f_run_params(nullptr) {
-    try {
-        f_section_path = new Tko_pp2d();
-        f_relief_curve = new Tko_op2d();
-        f_relief_line = new Tko_op2d();
-        f_sea_line = new Tko_op2d();
-        f_grav_graph = new Tko_op2d();
-        f_magn_graph = new Tko_op2d();
-        f_mx_doc = new Tko_arcgis_ptr_mx_doc();
-        f_profile_map = new Tko_arcgis_ptr_map();
-        f_profile_cross = new Tko_profile2d_cross();
-        f_feature_shape = new Tko_op2d();
-        f_cross_result = new Tko_op2d();
-        f_relief_transform = new Tko_affine2d();
-        f_grav_transform = new Tko_affine2d();
-        f_magn_transform = new Tko_affine2d();
-        f_axis_builder = new Tko_axis2d_builder();
-    } catch (...) {
-        destroy();
-        throw;
-    }
+// Every object starts empty: the section path and the curves without points,
+// the holders holding nothing, the affine maps the identity. What is made
+// before an allocation that fails goes with the members.
+Tko_selvor_execute::Tko_selvor_execute() : f_relief_frame(), f_run_params(nullptr) {
+    f_section_path = std::make_unique<Tko_pp2d>();
+    f_relief_curve = std::make_unique<Tko_op2d>();
+    f_relief_line = std::make_unique<Tko_op2d>();
+    f_sea_line = std::make_unique<Tko_op2d>();
+    f_grav_graph = std::make_unique<Tko_op2d>();
+    f_magn_graph = std::make_unique<Tko_op2d>();
+    f_mx_doc = std::make_unique<Tko_arcgis_ptr_mx_doc>();
+    f_profile_map = std::make_unique<Tko_arcgis_ptr_map>();
+    f_profile_cross = std::make_unique<Tko_profile2d_cross>();
+    f_feature_shape = std::make_unique<Tko_op2d>();
+    f_cross_result = std::make_unique<Tko_op2d>();
+    f_relief_transform = std::make_unique<Tko_affine2d>();
+    f_grav_transform = std::make_unique<Tko_affine2d>();
+    f_magn_transform = std::make_unique<Tko_affine2d>();
+    f_axis_builder = std::make_unique<Tko_axis2d_builder>();
 }
 
+// What the constructor made goes in the reverse order (the holders release
+// what they hold), then the spatial reference. The parameter set is the
+// caller's.
 Tko_selvor_execute::~Tko_selvor_execute() {
-    destroy();
-}
-
-// Deletes what the constructor made, in the reverse order, then lets the
-// spatial reference go. The parameter set is the caller's.
-void Tko_selvor_execute::destroy() {
-    delete f_axis_builder;
-    delete f_magn_transform;
-    delete f_grav_transform;
-    delete f_relief_transform;
-    delete f_cross_result;
-    delete f_feature_shape;
-    delete f_profile_cross;
-    delete f_profile_map;
-    delete f_mx_doc;
-    delete f_magn_graph;
-    delete f_grav_graph;
-    delete f_sea_line;
-    delete f_relief_line;
-    delete f_relief_curve;
-    delete f_section_path;
-    f_axis_builder = nullptr;
-    f_magn_transform = f_grav_transform = f_relief_transform = nullptr;
-    f_cross_result = f_feature_shape = nullptr;
-    f_profile_cross = nullptr;
-    f_profile_map = nullptr;
-    f_mx_doc = nullptr;
-    f_magn_graph = f_grav_graph = f_sea_line = f_relief_line = f_relief_curve = nullptr;
-    f_section_path = nullptr;
+    f_axis_builder.reset();
+    f_magn_transform.reset();
+    f_grav_transform.reset();
+    f_relief_transform.reset();
+    f_cross_result.reset();
+    f_feature_shape.reset();
+    f_profile_cross.reset();
+    f_profile_map.reset();
+    f_mx_doc.reset();
+    f_magn_graph.reset();
+    f_grav_graph.reset();
+    f_sea_line.reset();
+    f_relief_line.reset();
+    f_relief_curve.reset();
+    f_section_path.reset();
     f_spatial_reference = nullptr;
 }
 

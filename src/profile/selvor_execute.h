@@ -8,6 +8,7 @@
 #ifndef KO_PROFILE_SELVOR_EXECUTE_H
 #define KO_PROFILE_SELVOR_EXECUTE_H
 
+#include <memory>
 #include <string>
 
 #include <windows.h>
@@ -74,20 +75,18 @@ public:
     void write_prj(const char* path);
 
     // What a run made, to read.
-    const Tko_pp2d* section_path() const { return f_section_path; }
-    const Tko_op2d* relief_curve() const { return f_relief_curve; }
-    const Tko_op2d* relief_line() const { return f_relief_line; }
-    const Tko_op2d* sea_line() const { return f_sea_line; }
-    const Tko_op2d* grav_graph() const { return f_grav_graph; }
-    const Tko_op2d* magn_graph() const { return f_magn_graph; }
-    Tko_profile2d_cross* profile_cross() const { return f_profile_cross; }
-    const Tko_affine2d* relief_transform() const { return f_relief_transform; }
+    const Tko_pp2d* section_path() const { return f_section_path.get(); }
+    const Tko_op2d* relief_curve() const { return f_relief_curve.get(); }
+    const Tko_op2d* relief_line() const { return f_relief_line.get(); }
+    const Tko_op2d* sea_line() const { return f_sea_line.get(); }
+    const Tko_op2d* grav_graph() const { return f_grav_graph.get(); }
+    const Tko_op2d* magn_graph() const { return f_magn_graph.get(); }
+    Tko_profile2d_cross* profile_cross() const { return f_profile_cross.get(); }
+    const Tko_affine2d* relief_transform() const { return f_relief_transform.get(); }
     Tko_box2d relief_frame() const { return f_relief_frame; }
 
 private:
     enum shape_kind { lines_shape, polygon_shape };
-
-    void destroy();
 
     bool next_feature(Esrigeodatabase_tlb::IFeatureCursor* cursor,
                       TComInterface<Esrigeodatabase_tlb::IFeature>& feature);
@@ -103,22 +102,24 @@ private:
     int write_axes(const std::string& axis_file, const std::string& text_file,
                    const Tko_box2d& frame, double vy0, double vy1);
 
-    Tko_arcgis_ptr_mx_doc* f_mx_doc;
-    Tko_arcgis_ptr_map* f_profile_map;
+    // Everything the run makes is owned here, so that it goes on every exit,
+    // an exception in the constructor or in the run included.
+    std::unique_ptr<Tko_arcgis_ptr_mx_doc> f_mx_doc;
+    std::unique_ptr<Tko_arcgis_ptr_map> f_profile_map;
     TComInterface<Esrigeometry_tlb::ISpatialReference> f_spatial_reference;
-    Tko_pp2d* f_section_path;
-    Tko_op2d* f_relief_curve;
-    Tko_op2d* f_relief_line;
-    Tko_op2d* f_sea_line;
-    Tko_op2d* f_grav_graph;
-    Tko_op2d* f_magn_graph;
-    Tko_op2d* f_feature_shape;
-    Tko_op2d* f_cross_result;
-    Tko_profile2d_cross* f_profile_cross;
-    Tko_affine2d* f_relief_transform;
-    Tko_affine2d* f_grav_transform;
-    Tko_affine2d* f_magn_transform;
-    Tko_axis2d_builder* f_axis_builder;
+    std::unique_ptr<Tko_pp2d> f_section_path;
+    std::unique_ptr<Tko_op2d> f_relief_curve;
+    std::unique_ptr<Tko_op2d> f_relief_line;
+    std::unique_ptr<Tko_op2d> f_sea_line;
+    std::unique_ptr<Tko_op2d> f_grav_graph;
+    std::unique_ptr<Tko_op2d> f_magn_graph;
+    std::unique_ptr<Tko_op2d> f_feature_shape;
+    std::unique_ptr<Tko_op2d> f_cross_result;
+    std::unique_ptr<Tko_profile2d_cross> f_profile_cross;
+    std::unique_ptr<Tko_affine2d> f_relief_transform;
+    std::unique_ptr<Tko_affine2d> f_grav_transform;
+    std::unique_ptr<Tko_affine2d> f_magn_transform;
+    std::unique_ptr<Tko_axis2d_builder> f_axis_builder;
     Tko_box2d f_relief_frame;
     Tko_selvor_params* f_run_params;
 };

@@ -186,12 +186,12 @@ void Tko_selvor_execute::widen_flat_box(Tko_box2d& box) {
 }
 
 int Tko_selvor_execute::write_grav_graph() {
-    return write_graph(f_run_params->grav(), f_grav_graph, f_grav_transform,
+    return write_graph(f_run_params->grav(), f_grav_graph.get(), f_grav_transform.get(),
                        "График гравитационного поля", static_cast<int>(RGB(0, 128, 0)));
 }
 
 int Tko_selvor_execute::write_magn_graph() {
-    return write_graph(f_run_params->magn(), f_magn_graph, f_magn_transform,
+    return write_graph(f_run_params->magn(), f_magn_graph.get(), f_magn_transform.get(),
                        "График магнитного поля", static_cast<int>(RGB(0, 0, 255)));
 }
 

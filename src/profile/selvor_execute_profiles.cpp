@@ -156,7 +156,7 @@ bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& 
 int Tko_selvor_execute::read_relief() {
     f_profile_cross->clear_crossings();
     const Tko_selvor_relief_params* relief = f_run_params->relief();
-    scan_isolines(relief->layer(), relief->field_name(), f_relief_curve);
+    scan_isolines(relief->layer(), relief->field_name(), f_relief_curve.get());
     Tko_pp2d* sea = f_sea_line->add_part();
     sea->add_point(Tko_point2d(0.0, 0.0));
     sea->add_point(Tko_point2d(section_length(), 0.0));
@@ -175,13 +175,13 @@ int Tko_selvor_execute::read_isolines(Tko_selvor_izolin_params* entry, Tko_op2d*
 int Tko_selvor_execute::read_grav() {
     f_grav_graph->clear();
     if (f_run_params->grav()->enabled())
-        read_isolines(f_run_params->grav(), f_grav_graph);
+        read_isolines(f_run_params->grav(), f_grav_graph.get());
     return 0;
 }
 
 int Tko_selvor_execute::read_magn() {
     f_magn_graph->clear();
     if (f_run_params->magn()->enabled())
-        read_isolines(f_run_params->magn(), f_magn_graph);
+        read_isolines(f_run_params->magn(), f_magn_graph.get());
     return 0;
 }

@@ -1,6 +1,8 @@
 // The profile dialog's frame, its run-time controls and their captions.
 #include "profile/selvor_form.h"
 
+#include <memory>
+
 #include "arcgis/arcgis_ptr_feature_layer.h"
 #include "controls/arcgis_layer_field_panel.h"
 #include "controls/arcgis_layer_object_panel.h"
@@ -50,9 +52,15 @@ Tko_selvor_form::Tko_selvor_form(TComponent* Owner) : TForm(Owner) {
     ReadComponentRes("Tko_selvor_form", this);
     create_controls();
     set_captions();
-    f_params = new Tko_selvor_params;
-    f_feature_layer = new Tko_arcgis_ptr_feature_layer;
-    f_used_file_names = new TStringList;
+    // The three are held here until the last of them is made, so that one
+    // that cannot be made takes the others with it; the controls go with the
+    // form as their owner.
+    auto params = std::make_unique<Tko_selvor_params>();
+    auto feature_layer = std::make_unique<Tko_arcgis_ptr_feature_layer>();
+    auto used_file_names = std::make_unique<TStringList>();
+    f_params = params.release();
+    f_feature_layer = feature_layer.release();
+    f_used_file_names = used_file_names.release();
 }
 
 Tko_selvor_form::~Tko_selvor_form() {

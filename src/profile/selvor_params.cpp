@@ -65,21 +65,17 @@ void Tko_selvor_izolin_params::set_layer(IFeatureLayer* layer) {
 }
 
 Tko_selvor_params::Tko_selvor_params()
-    : f_new_map(new Tko_arcmap_new_map_params()), f_line(new Tko_selvor_line_params()),
-      f_relief(new Tko_selvor_relief_params()), f_line_crosses(new Tko_selvor_crosses_params()),
-      f_polygon_crosses(new Tko_selvor_crosses_params()), f_grav(new Tko_selvor_izolin_params()),
-      f_magn(new Tko_selvor_izolin_params()) {}
+    : f_new_map(std::make_unique<Tko_arcmap_new_map_params>()),
+      f_line(std::make_unique<Tko_selvor_line_params>()),
+      f_relief(std::make_unique<Tko_selvor_relief_params>()),
+      f_line_crosses(std::make_unique<Tko_selvor_crosses_params>()),
+      f_polygon_crosses(std::make_unique<Tko_selvor_crosses_params>()),
+      f_grav(std::make_unique<Tko_selvor_izolin_params>()),
+      f_magn(std::make_unique<Tko_selvor_izolin_params>()) {}
 
-Tko_selvor_params::~Tko_selvor_params() {
-    delete f_magn;
-    delete f_grav;
-    delete f_polygon_crosses;
-    delete f_line_crosses;
-    delete f_relief;
-    delete f_line;
-    delete f_new_map;
-    f_document = nullptr;
-}
+// The parts go from f_magn back to f_new_map, then the document (the order
+// of the members).
+Tko_selvor_params::~Tko_selvor_params() {}
 
 void Tko_selvor_params::set_document(Esriarcmapui_tlb::IMxDocument* document) {
     f_document = document;

@@ -9,6 +9,7 @@
 #ifndef KO_PROFILE_SELVOR_PARAMS_H
 #define KO_PROFILE_SELVOR_PARAMS_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -167,23 +168,26 @@ public:
     Tko_mx_document_ptr document() const { return f_document; }
     void set_document(Esriarcmapui_tlb::IMxDocument* document);
 
-    Tko_arcmap_new_map_params* new_map() const { return f_new_map; }
-    Tko_selvor_line_params* line() const { return f_line; }
-    Tko_selvor_relief_params* relief() const { return f_relief; }
-    Tko_selvor_crosses_params* line_crosses() const { return f_line_crosses; }
-    Tko_selvor_crosses_params* polygon_crosses() const { return f_polygon_crosses; }
-    Tko_selvor_izolin_params* grav() const { return f_grav; }
-    Tko_selvor_izolin_params* magn() const { return f_magn; }
+    Tko_arcmap_new_map_params* new_map() const { return f_new_map.get(); }
+    Tko_selvor_line_params* line() const { return f_line.get(); }
+    Tko_selvor_relief_params* relief() const { return f_relief.get(); }
+    Tko_selvor_crosses_params* line_crosses() const { return f_line_crosses.get(); }
+    Tko_selvor_crosses_params* polygon_crosses() const { return f_polygon_crosses.get(); }
+    Tko_selvor_izolin_params* grav() const { return f_grav.get(); }
+    Tko_selvor_izolin_params* magn() const { return f_magn.get(); }
 
 private:
+    // Members go in the reverse order of these lines: the seven parts from
+    // f_magn back to f_new_map, then the document. A part made before one
+    // that fails to be made goes with the failed constructor.
     Tko_mx_document_ptr f_document;
-    Tko_arcmap_new_map_params* f_new_map;
-    Tko_selvor_line_params* f_line;
-    Tko_selvor_relief_params* f_relief;
-    Tko_selvor_crosses_params* f_line_crosses;
-    Tko_selvor_crosses_params* f_polygon_crosses;
-    Tko_selvor_izolin_params* f_grav;
-    Tko_selvor_izolin_params* f_magn;
+    std::unique_ptr<Tko_arcmap_new_map_params> f_new_map;
+    std::unique_ptr<Tko_selvor_line_params> f_line;
+    std::unique_ptr<Tko_selvor_relief_params> f_relief;
+    std::unique_ptr<Tko_selvor_crosses_params> f_line_crosses;
+    std::unique_ptr<Tko_selvor_crosses_params> f_polygon_crosses;
+    std::unique_ptr<Tko_selvor_izolin_params> f_grav;
+    std::unique_ptr<Tko_selvor_izolin_params> f_magn;
 };
 
 #endif

@@ -48,16 +48,21 @@ ULONG STDMETHODCALLTYPE Tko_com_object::inner_unknown::Release() {
 namespace {
 
 // A snapshot of items handed out one by one; every item handed out carries
-// a reference of its own.
+// a reference of its own. The enumerator holds the connection point or
+// container it came from, so that its object, and with it the module's lock,
+// stays while the enumerator's code can still be called.
 template <class Interface, class Item> class Tko_enumerator final : public Interface {
 public:
-    explicit Tko_enumerator(std::vector<Item> items) : f_items(std::move(items)) {
+    Tko_enumerator(IUnknown* owner, std::vector<Item> items)
+        : f_owner(owner), f_items(std::move(items)) {
+        f_owner->AddRef();
         for (Item& item : f_items)
             add_ref(item);
     }
     ~Tko_enumerator() {
         for (Item& item : f_items)
             release(item);
+        f_owner->Release();
     }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -100,15 +105,22 @@ public:
         f_next = 0;
         return S_OK;
     }
+    // The copy of the snapshot can fail after the clone's own memory was
+    // had: no exception may cross the interface, so that failure too is
+    // E_OUTOFMEMORY with no clone.
     HRESULT STDMETHODCALLTYPE Clone(Interface** copy) override {
         if (!copy)
             return E_POINTER;
-        auto* clone = new (std::nothrow) Tko_enumerator(f_items);
-        *copy = clone;
-        if (!clone)
+        *copy = nullptr;
+        Tko_enumerator* clone = nullptr;
+        try {
+            clone = new Tko_enumerator(f_owner, f_items);
+        } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
+        }
         clone->f_next = f_next;
         clone->AddRef();
+        *copy = clone;
         return S_OK;
     }
 
@@ -118,18 +130,25 @@ private:
     static void add_ref(CONNECTDATA& c) { c.pUnk->AddRef(); }
     static void release(CONNECTDATA& c) { c.pUnk->Release(); }
 
+    IUnknown* f_owner;
     std::vector<Item> f_items;
     size_t f_next = 0;
     ULONG f_refs = 0;
 };
 
-template <class Interface, class Item>
-HRESULT hand_out(std::vector<Item> items, Interface** enumerator) {
+// A new enumerator, held by the owner, of the items that fill() gives.
+// Gathering the items allocates as well as making the enumerator: a failure
+// of either is E_OUTOFMEMORY with no enumerator, never an exception across
+// the interface.
+template <class Item, class Interface, class Fill>
+HRESULT hand_out(IUnknown* owner, Fill fill, Interface** enumerator) {
     if (!enumerator)
         return E_POINTER;
     *enumerator = nullptr;
     try {
-        auto* e = new Tko_enumerator<Interface, Item>(std::move(items));
+        std::vector<Item> items;
+        fill(items);
+        auto* e = new Tko_enumerator<Interface, Item>(owner, std::move(items));
         e->AddRef();
         *enumerator = e;
         return S_OK;
@@ -205,11 +224,14 @@ HRESULT STDMETHODCALLTYPE Tko_connection_point::Unadvise(DWORD cookie) {
 }
 
 HRESULT STDMETHODCALLTYPE Tko_connection_point::EnumConnections(IEnumConnections** connections) {
-    std::vector<CONNECTDATA> items;
-    for (int i = 0; i < max_sinks; ++i)
-        if (f_sinks[i])
-            items.push_back(CONNECTDATA{f_sinks[i], static_cast<DWORD>(i + 1)});
-    return hand_out(std::move(items), connections);
+    return hand_out<CONNECTDATA>(
+        this,
+        [this](std::vector<CONNECTDATA>& items) {
+            for (int i = 0; i < max_sinks; ++i)
+                if (f_sinks[i])
+                    items.push_back(CONNECTDATA{f_sinks[i], static_cast<DWORD>(i + 1)});
+        },
+        connections);
 }
 
 HRESULT STDMETHODCALLTYPE Tko_one_point_container::FindConnectionPoint(REFIID riid,
@@ -226,7 +248,10 @@ HRESULT STDMETHODCALLTYPE Tko_one_point_container::FindConnectionPoint(REFIID ri
 
 HRESULT STDMETHODCALLTYPE
 Tko_one_point_container::EnumConnectionPoints(IEnumConnectionPoints** points) {
-    return hand_out(std::vector<IConnectionPoint*>{&f_connection_point}, points);
+    return hand_out<IConnectionPoint*>(
+        this,
+        [this](std::vector<IConnectionPoint*>& items) { items.push_back(&f_connection_point); },
+        points);
 }
 
 HRESULT ko_new_text(const OLECHAR* text, BSTR* out) {

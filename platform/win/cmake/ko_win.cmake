@@ -37,8 +37,11 @@ function(ko_win_module target)
   # The start-up object comes last, after the module's own objects.
   target_sources(${target} PRIVATE ${generated} ${KO_WIN_DIR}/module/module_start.cpp)
   target_include_directories(${target} PRIVATE ${KO_WIN_DIR}/include)
-  # Lets dlclose really unload the module's own code.
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  # Lets dlclose really unload the module's own code. Only GCC makes unique
+  # symbols, which would keep it loaded; clang has no such option.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
   ko_win_crt(${target})
 endfunction()
 

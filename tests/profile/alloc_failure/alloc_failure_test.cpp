@@ -2,15 +2,19 @@
 // turn, and nothing the owner made before it stays behind.
 #include <shapefil.h>
 
+#include <memory>
 #include <new>
 
 #include <gtest/gtest.h>
 
 #include "../profile_test_support.h"
 #include "arcgis/arcgis_axes.h"
+#include "arcgis/arcgis_ptr_feature_layer.h"
 #include "axes/axis2d_builder.h"
 #include "failing_new.h"
+#include "profile/prfcross_panel.h"
 #include "profile/selvor_execute.h"
+#include "profile/selvor_form.h"
 #include "profile/selvor_params.h"
 
 using namespace profile_test;
@@ -39,6 +43,77 @@ TEST(AllocationFailure, TheDrawingGroupBuilderLeaksNoHolder) {
         EXPECT_EQ(before, failing_new::live_blocks()) << "allocation " << count << " failed";
     }
     EXPECT_GE(failures, 6) << "at least one failure for each of the six holders";
+}
+
+// Makes an object again and again, the allocation `from` failing in the
+// first round, the one after it in the second, and so on until a round in
+// which none failed. Each round that ends in std::bad_alloc leaves exactly the
+// blocks alive that were alive before it. Gives the number of such rounds.
+template <class Make> int fail_each_allocation(const char* what, Make make, long from = 0) {
+    make(); // whatever is made once for the whole program is made now
+    int failures = 0;
+    for (long count = from;; ++count) {
+        const long before = failing_new::live_blocks();
+        failing_new::fail_after(count);
+        try {
+            auto made = make();
+            failing_new::reset();
+        } catch (const std::bad_alloc&) {
+            failing_new::reset();
+            ++failures;
+            EXPECT_EQ(before, failing_new::live_blocks()) << what << ": allocation " << count;
+            continue;
+        }
+        if (!failing_new::failed())
+            return failures;
+    }
+}
+
+// The allocations that make() asks for.
+template <class Make> long allocations_of(Make make) {
+    const long before = failing_new::allocations();
+    make();
+    return failing_new::allocations() - before;
+}
+
+// The objects that make several others in their constructor: whichever
+// allocation fails, what was made before it goes. A crossing panel that
+// cannot be made is not left among its owner's components either, where the
+// owner would free it a second time.
+TEST(AllocationFailure, ConstructorsLeaveNothingBehind) {
+    disarm guard;
+    EXPECT_GE(
+        fail_each_allocation("parameter set", [] { return std::make_unique<Tko_selvor_params>(); }),
+        7)
+        << "at least one failure for each of the seven parts";
+    EXPECT_GE(
+        fail_each_allocation("run object", [] { return std::make_unique<Tko_selvor_execute>(); }),
+        15)
+        << "at least one failure for each of the fifteen objects";
+    TComponent owner(nullptr);
+    EXPECT_GE(fail_each_allocation(
+                  "crossing panel",
+                  [&owner] { return std::make_unique<Tko_arcmap_prfcross_panel>(&owner); }),
+              3)
+        << "the panel, its layer holder and its working list at least";
+    EXPECT_EQ(0, owner.ComponentCount);
+}
+
+// The dialog makes its parameter set, layer holder and list of used names
+// last, after its controls: each allocation of those three fails in turn,
+// and the ones made before it go with the controls.
+TEST(AllocationFailure, TheDialogsOwnObjectsGoWhenOneCannotBeMade) {
+    disarm guard;
+    const auto dialog = [] { return std::make_unique<Tko_selvor_form>(nullptr); };
+    dialog(); // whatever is made once for the whole program is made now
+    const long own = allocations_of([] {
+        auto params = std::make_unique<Tko_selvor_params>();
+        auto feature_layer = std::make_unique<Tko_arcgis_ptr_feature_layer>();
+        auto used_file_names = std::make_unique<TStringList>();
+    });
+    const long whole = allocations_of(dialog);
+    ASSERT_GT(whole, own);
+    EXPECT_EQ(own, fail_each_allocation("dialog", dialog, whole - own));
 }
 
 // The allocation right after each allocation of the axis parameters' size

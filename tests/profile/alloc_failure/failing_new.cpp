@@ -13,9 +13,11 @@ long sized_skip = 0;
 long sized_seen = 0;
 bool has_failed = false;
 long live = 0;
+long asked = 0;
 
 // A block of malloc, or nothing when the chosen allocation is this one.
 void* allocate(std::size_t size) {
+    ++asked;
     if (countdown == 0) {
         countdown = -1;
         has_failed = true;
@@ -77,6 +79,10 @@ bool failed() {
 
 long live_blocks() {
     return live;
+}
+
+long allocations() {
+    return asked;
 }
 
 } // namespace failing_new

@@ -21,5 +21,7 @@ void reset();
 bool failed();
 // Blocks allocated and not yet freed.
 long live_blocks();
+// Allocations asked for since the program started, failed ones included.
+long allocations();
 
 } // namespace failing_new

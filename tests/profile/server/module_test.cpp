@@ -214,5 +214,31 @@ TEST_F(module_test, ConnectionPointTakesFiveSinksOfItsEventsInterface) {
     EXPECT_EQ(S_OK, entry().can_unload_now());
 }
 
+// An enumerator is code of the module like the objects: while one is held
+// the module must not be unloaded, whichever of the object's references went
+// before it.
+TEST_F(module_test, AnEnumeratorKeepsTheModuleLoaded) {
+    for (const bool connections : {true, false}) {
+        SCOPED_TRACE(connections ? "connections" : "connection points");
+        TComInterface<IConnectionPointContainer> container;
+        ASSERT_EQ(S_OK, new_command()->QueryInterface(IID_IConnectionPointContainer,
+                                                      reinterpret_cast<void**>(&container)));
+        TComInterface<IConnectionPoint> point;
+        ASSERT_EQ(S_OK, container->FindConnectionPoint(DIID_Iko_selvor_command_implEvents, &point));
+        IUnknown* enumerator = nullptr;
+        if (connections)
+            ASSERT_EQ(S_OK,
+                      point->EnumConnections(reinterpret_cast<IEnumConnections**>(&enumerator)));
+        else
+            ASSERT_EQ(S_OK, container->EnumConnectionPoints(
+                                reinterpret_cast<IEnumConnectionPoints**>(&enumerator)));
+        container.Reset();
+        point.Reset();
+        EXPECT_EQ(S_FALSE, entry().can_unload_now());
+        EXPECT_EQ(0u, enumerator->Release());
+        EXPECT_EQ(S_OK, entry().can_unload_now());
+    }
+}
+
 } // namespace
 } // namespace ko_server_test
