@@ -3,15 +3,14 @@
 using namespace Esricarto_tlb;
 
 Tko_arcgis_layers_check_list_box::Tko_arcgis_layers_check_list_box(TComponent* AOwner)
-    : TPanel(AOwner), f_layers(new Tko_arcgis_layers_vector) {
+    : TPanel(AOwner), f_layers(std::make_unique<Tko_arcgis_layers_vector>()) {
     AlignWithMargins = true;
     BevelOuter = bvNone;
     create_controls();
 }
 
 Tko_arcgis_layers_check_list_box::~Tko_arcgis_layers_check_list_box() {
-    delete f_layers;
-    f_layers = nullptr;
+    f_layers.reset();
     f_map = nullptr;
 }
 

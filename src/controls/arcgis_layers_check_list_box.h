@@ -4,6 +4,8 @@
 #ifndef KO_CONTROLS_ARCGIS_LAYERS_CHECK_LIST_BOX_H
 #define KO_CONTROLS_ARCGIS_LAYERS_CHECK_LIST_BOX_H
 
+#include <memory>
+
 #include <vcl.h>
 
 #include "controls/arcgis_layer_listing.h"
@@ -20,7 +22,7 @@ public:
     TCheckListBox* f_check_list_box = nullptr;
     TComInterface<Esricarto_tlb::IMap> f_map;
     // Entry i belongs to item i. Check and selection states live in the list.
-    Tko_arcgis_layers_vector* f_layers = nullptr;
+    std::unique_ptr<Tko_arcgis_layers_vector> f_layers;
     TGUID f_layer_filter = GUID_NULL;
     Tko_arcgis_geometry_types f_geometry_types;
     TNotifyEvent f_on_change;

@@ -12,7 +12,7 @@ const char* const no_layer_item = "Не выбран";
 // item and shows it chosen, as after any refill; with nothing held yet this
 // asks the host nothing.
 Tko_arcgis_layers_combo_box::Tko_arcgis_layers_combo_box(TComponent* AOwner)
-    : TPanel(AOwner), f_layers(new Tko_arcgis_layers_vector) {
+    : TPanel(AOwner), f_layers(std::make_unique<Tko_arcgis_layers_vector>()) {
     Height = 26;
     AlignWithMargins = true;
     BevelOuter = bvNone;
@@ -21,8 +21,7 @@ Tko_arcgis_layers_combo_box::Tko_arcgis_layers_combo_box(TComponent* AOwner)
 }
 
 Tko_arcgis_layers_combo_box::~Tko_arcgis_layers_combo_box() {
-    delete f_layers;
-    f_layers = nullptr;
+    f_layers.reset();
     f_selected_layer = nullptr;
     f_map = nullptr;
 }

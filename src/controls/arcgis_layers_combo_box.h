@@ -4,6 +4,8 @@
 #ifndef KO_CONTROLS_ARCGIS_LAYERS_COMBO_BOX_H
 #define KO_CONTROLS_ARCGIS_LAYERS_COMBO_BOX_H
 
+#include <memory>
+
 #include <vcl.h>
 
 #include "controls/arcgis_layer_listing.h"
@@ -19,7 +21,7 @@ public:
     TComboBox* f_combo_box = nullptr;
     TComInterface<Esricarto_tlb::IMap> f_map;
     // Entry i belongs to item i + 1.
-    Tko_arcgis_layers_vector* f_layers = nullptr;
+    std::unique_ptr<Tko_arcgis_layers_vector> f_layers;
     // The chosen layer: empty, or the very pointer of an entry of f_layers.
     TComInterface<Esricarto_tlb::ILayer> f_selected_layer;
     TGUID f_layer_filter = GUID_NULL;

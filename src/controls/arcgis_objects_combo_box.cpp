@@ -54,7 +54,7 @@ String object_label(IFeature* feature, LONG display_index, LONG oid) {
 // item and shows it chosen, as after any refill; with nothing held yet this
 // asks the host nothing.
 Tko_arcgis_objects_combo_box::Tko_arcgis_objects_combo_box(TComponent* AOwner)
-    : TPanel(AOwner), f_ids(new Tko_arcgis_id_vector) {
+    : TPanel(AOwner), f_ids(std::make_unique<Tko_arcgis_id_vector>()) {
     Height = 26;
     AlignWithMargins = true;
     BevelOuter = bvNone;
@@ -63,8 +63,7 @@ Tko_arcgis_objects_combo_box::Tko_arcgis_objects_combo_box(TComponent* AOwner)
 }
 
 Tko_arcgis_objects_combo_box::~Tko_arcgis_objects_combo_box() {
-    delete f_ids;
-    f_ids = nullptr;
+    f_ids.reset();
     f_selected_object = nullptr;
     f_layer = nullptr;
 }

@@ -5,6 +5,8 @@
 #ifndef KO_CONTROLS_ARCGIS_OBJECTS_COMBO_BOX_H
 #define KO_CONTROLS_ARCGIS_OBJECTS_COMBO_BOX_H
 
+#include <memory>
+
 #include <vcl.h>
 
 #include "controls/arcgis_layer_listing.h"
@@ -24,7 +26,7 @@ public:
     // the types.
     Tko_arcgis_geometry_types f_geometry_types;
     // Entry i belongs to item i + 1.
-    Tko_arcgis_id_vector* f_ids = nullptr;
+    std::unique_ptr<Tko_arcgis_id_vector> f_ids;
     // The chosen feature: empty, or the listed feature object of the
     // selected item.
     TComInterface<Esrigeodatabase_tlb::IFeature> f_selected_object;

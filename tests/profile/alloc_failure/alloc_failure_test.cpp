@@ -11,6 +11,9 @@
 #include "arcgis/arcgis_axes.h"
 #include "arcgis/arcgis_ptr_feature_layer.h"
 #include "axes/axis2d_builder.h"
+#include "controls/arcgis_layers_check_list_box.h"
+#include "controls/arcgis_layers_combo_box.h"
+#include "controls/arcgis_objects_combo_box.h"
 #include "failing_new.h"
 #include "profile/prfcross_panel.h"
 #include "profile/selvor_execute.h"
@@ -96,6 +99,26 @@ TEST(AllocationFailure, ConstructorsLeaveNothingBehind) {
                   [&owner] { return std::make_unique<Tko_arcmap_prfcross_panel>(&owner); }),
               3)
         << "the panel, its layer holder and its working list at least";
+    EXPECT_EQ(0, owner.ComponentCount);
+}
+
+// The pickers hold their lists of layers or object ids from their
+// initializers on: a failure while they build their children frees the list.
+TEST(AllocationFailure, PickersLeaveNothingBehind) {
+    disarm guard;
+    TComponent owner(nullptr);
+    EXPECT_GE(fail_each_allocation(
+                  "layer picker",
+                  [&owner] { return std::make_unique<Tko_arcgis_layers_combo_box>(&owner); }),
+              2);
+    EXPECT_GE(fail_each_allocation(
+                  "layer check list",
+                  [&owner] { return std::make_unique<Tko_arcgis_layers_check_list_box>(&owner); }),
+              2);
+    EXPECT_GE(fail_each_allocation(
+                  "object picker",
+                  [&owner] { return std::make_unique<Tko_arcgis_objects_combo_box>(&owner); }),
+              2);
     EXPECT_EQ(0, owner.ComponentCount);
 }
 
