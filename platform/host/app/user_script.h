@@ -17,8 +17,9 @@
 // walks the folder picker to the folder, then confirms it. "in" names the
 // caption beside or above the control (a label, a panel's caption or a
 // frame's caption on the tab shown); without it the first such control of
-// the form is meant. Texts are UTF-8; files and folders are taken from the
-// current folder.
+// the form is meant. Texts are UTF-8 and must convert exactly to the ANSI
+// code page the dialog shows its texts in; files and folders are taken from
+// the current folder.
 #pragma once
 
 #include <functional>
@@ -38,6 +39,11 @@ struct user_step {
     std::string value;
     std::string in;
     std::string text; // the step as written, for messages
+    // value (but a path) and in as the dialog's texts, in the ANSI code page:
+    // converted exactly when the step is read. A path is converted when its
+    // step is played, from the current folder.
+    std::string value_ansi;
+    std::string in_ansi;
 };
 
 // A script that cannot be read: the message names the file and the step.
@@ -46,6 +52,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Reads the script in time in proportion to its length.
 std::vector<user_step> read_user_script(const std::string& path);
 // Without a script the user accepts the defaults and applies them.
 std::vector<user_step> default_user_script();
