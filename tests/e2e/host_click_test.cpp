@@ -122,6 +122,8 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                                {"file": "out/a\u0000b/r.shp", "in": "Файл с линией рельефа"},
                                {"click": "Применить"}])");
     write("nul_caption.json", R"([{"click": "Применить\u0000"}])");
+    // Steps that come after the dialog has closed.
+    write("after_close.json", R"([{"click": "Закрыть"}, {"click": "Применить"}])");
     // A long script is read in one pass: read again at every step, as it
     // once was, it took minutes under the sanitizers.
     std::string many = "[";
@@ -181,6 +183,9 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   R"(the path "out/a\u0000b/r.shp" has the control character \u0000 at byte 6)"},
           refusal{"click --document document.json --script nul_caption.json --save saved.json", 1,
                   R"(step 1 {"click":"Применить\u0000"}: no button "Применить\u0000")"},
+          refusal{"click --document document.json --script after_close.json --save saved.json", 1,
+                  R"(step 2 {"click":"Применить"}: the dialog closed at step 1; )"
+                  "no form is open to play it on"},
           refusal{"click --document document.json --script many.json --save saved.json", 2,
                   R"(many.json: step 40000: "click" is given twice)"},
           refusal{"click --document document.json --script fifo.json --save saved.json", 2,

@@ -94,6 +94,7 @@ void click(ICommand* command, IApplication* application, const std::vector<user_
     user_player player(steps);
     const HRESULT hr = command->OnClick();
     check(hr, "ICommand::OnClick");
+    player.finish();
     if (player.failed())
         throw click_failure(player.failure());
 }

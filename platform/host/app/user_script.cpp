@@ -374,12 +374,26 @@ void user_player::on_modal(TCustomForm* form) {
             f_failure = "step " + std::to_string(f_next) + " " + step.text + ": " + e.what();
         }
     }
+    if (!open(form))
+        f_closed_at = f_next;
     if (!failed() && open(form))
         f_failure = (form->GetText().empty() ? std::string("the dialog")
                                              : "the form " + shown(form->GetText())) +
                     " is still open after the last step";
     if (open(form))
         ko_vcl::close_box(form);
+}
+
+// A step that comes after the dialog has closed cannot be played; passing
+// over it would report success for a script that did not run.
+void user_player::finish() {
+    if (failed() || f_next >= f_steps.size())
+        return;
+    const user_step& step = f_steps[f_next];
+    f_failure = "step " + std::to_string(f_next + 1) + " " + step.text + ": " +
+                (f_closed_at ? "the dialog closed at step " + std::to_string(f_closed_at) + "; "
+                             : std::string()) +
+                "no form is open to play it on";
 }
 
 void user_player::perform(TCustomForm* form, const user_step& step) {

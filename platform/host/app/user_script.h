@@ -62,7 +62,8 @@ std::vector<user_step> default_user_script();
 // steps that follow), answers the save dialogs of file steps, and prints
 // every message box with its caption, answering OK (or yes). A step that
 // cannot be performed ends the play: the open forms are closed and the
-// failure names the step.
+// failure names the step. So does a step left when the dialog has closed:
+// finish tells, once the command has returned.
 class user_player {
 public:
     explicit user_player(std::vector<user_step> steps);
@@ -70,6 +71,8 @@ public:
     user_player(const user_player&) = delete;
     user_player& operator=(const user_player&) = delete;
 
+    // Fails the play when a step was never played.
+    void finish();
     bool failed() const { return !f_failure.empty(); }
     const std::string& failure() const { return f_failure; }
 
@@ -82,6 +85,7 @@ private:
 
     std::vector<user_step> f_steps;
     size_t f_next = 0;
+    size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
     std::string f_pending_file;   // ANSI path the next save dialog gets
     std::string f_pending_folder; // ANSI path the next folder picker goes to
