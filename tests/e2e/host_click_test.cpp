@@ -90,7 +90,9 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     int status = -1;
     std::string out = host("click --document document.json --save saved.json", status);
     EXPECT_EQ(1, status) << out;
-    EXPECT_TRUE(contains(out, "vyt_selvor.ko_selvor_tool_bar is not registered")) << out;
+    EXPECT_TRUE(contains(out, "vyt_selvor.ko_selvor_tool_bar is not registered in " +
+                                  folder.path("/registry.reg")))
+        << out;
 
     host(std::string("register '") + KO_VYT_SELVOR + "'", status);
     ASSERT_EQ(0, status);
@@ -206,6 +208,17 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
         EXPECT_FALSE(exists("out")) << r.args;
         EXPECT_EQ(files, ko_test::files_under(folder.path("/sample"))) << r.args;
     }
+}
+
+TEST_F(host_commands, ClickHelpListsTheStepKinds) {
+    int status = -1;
+    const std::string out = host("click --help", status);
+    EXPECT_EQ(0, status) << out;
+    for (const char* kind :
+         {R"({"tab": caption})", R"({"click": button})", R"({"pick": item of a drop-down list})",
+          R"({"check" | "uncheck" | "select": item of a list})", R"({"file": path)",
+          R"({"folder": path)", R"("in": caption, in any step)"})
+        EXPECT_TRUE(contains(out, kind)) << kind << "\n" << out;
 }
 
 // A library whose dialog cannot be made: the form description is missing

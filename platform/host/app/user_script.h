@@ -19,7 +19,7 @@
 // frame's caption on the tab shown); without it the first such control of
 // the form is meant. Texts are UTF-8 and must convert exactly to the ANSI
 // code page the dialog shows its texts in; files and folders are taken from
-// the current folder.
+// the current folder. `ko_host click --help` gives the same list in short.
 #pragma once
 
 #include <functional>
