@@ -129,7 +129,7 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
-TEST_F(sample_click, WithoutAScriptTheDefaultsAreAppliedAndAFolderCanBePicked) {
+TEST_F(sample_click, DefaultsOrAnotherFolderAreAppliedAndNoStepFollowsTheApply) {
     int status = -1;
     std::string out = host("click", "click --document document.json", status);
     ASSERT_EQ(0, status) << out;
@@ -137,21 +137,36 @@ TEST_F(sample_click, WithoutAScriptTheDefaultsAreAppliedAndAFolderCanBePicked) {
     EXPECT_EQ(3u * 5 + 6 * 4, ko_test::files_under(folder.path("/click/geols1")).size());
 
     // Another section folder and relief file, picked with their "..."
-    // buttons; a step after the dialog has closed is never reached.
-    std::filesystem::create_directories(folder.path("/click/other"));
-    out = host("click",
-               "click --document document.json --script '" +
-                   script("folder.json", u8R"([{"folder": "other", "in": "Папка разреза"},
-                                               {"tab": "Рельеф"},
-                                               {"file": "other/relief", "in": "Файл с линией рельефа"},
-                                               {"click": "Применить"},
-                                               {"click": "Закрыть"}])") +
-                   "'",
+    // buttons.
+    auto in_folder = [&](const std::string& name, const std::string& more) {
+        std::filesystem::create_directories(folder.path("/click/" + name));
+        const std::string folder_step =
+            u8R"({"folder": ")" + name + u8R"(", "in": "Папка разреза"})";
+        const std::string file_step =
+            u8R"({"file": ")" + name + u8R"(/relief", "in": "Файл с линией рельефа"})";
+        return script(name + ".json", "[" + folder_step + u8R"(, {"tab": "Рельеф"}, )" + file_step +
+                                          u8R"(, {"click": "Применить"})" + more + "]");
+    };
+    out = host("click", "click --document document.json --script '" + in_folder("other", "") + "'",
                status);
     ASSERT_EQ(0, status) << out;
     EXPECT_TRUE(std::filesystem::exists(folder.path("/click/other/relief.shp"))) << out;
     EXPECT_TRUE(std::filesystem::exists(folder.path("/click/other/gfys/gravl.shp"))) << out;
-    EXPECT_EQ(std::string::npos, out.find("step 5")) << out;
+
+    // A step after the successful Apply has closed the dialog cannot be
+    // played: the click fails and the document is not saved, although the
+    // build has written its files.
+    out = host("click",
+               "click --document document.json --script '" +
+                   in_folder("third", u8R"(, {"click": "Закрыть"})") + "' --save saved.json",
+               status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"[Сообщение] Разрез построен!")) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"step 5 {\"click\":\"Закрыть\"}: the dialog closed at "
+                                          u8"step 4; no form is open to play it on"))
+        << out;
+    EXPECT_TRUE(std::filesystem::exists(folder.path("/click/third/relief.shp"))) << out;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
 // Both roads at every scale of the dialog: a denominator given to the build

@@ -90,24 +90,55 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     int status = -1;
     std::string out = host("click --document document.json --save saved.json", status);
     EXPECT_EQ(1, status) << out;
-    EXPECT_TRUE(contains(out, "vyt_selvor.ko_selvor_tool_bar is not registered")) << out;
+    EXPECT_TRUE(contains(out, "vyt_selvor.ko_selvor_tool_bar is not registered in " +
+                                  folder.path("/registry.reg")))
+        << out;
 
     host(std::string("register '") + KO_VYT_SELVOR + "'", status);
     ASSERT_EQ(0, status);
     write("not_json.json", "[{");
     write("unknown.json", R"([{"click": "Применить"}, {"drag": "x"}])");
     write("two.json", R"([{"click": "a", "tab": "b"}])");
+    write("no_list.json", R"({"click": "Применить"})");
+    write("no_object.json", R"([{"tab": "Рельеф"}, "Применить"])");
     write("repeated.json", R"([{"tab": "Рельеф"}, {"click": "Нет", "click": "Применить"}])");
     write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
     write("no_path.json", R"([{"tab": "Рельеф"}, {"file": "", "in": "Файл с линией рельефа"}])");
     write("foreign.json", R"([{"tab": "Рельеф"}, {"file": "出力/r", "in": "Файл с линией рельефа"},
                               {"click": "Применить"}])");
+    // Texts the code page cannot hold: each would become "??", and so match
+    // a layer "日本".
+    std::string document = ko_test::read_file(folder.path("/sample/document.json"));
+    const std::string faults = R"("name": "Разломы")";
+    ASSERT_NE(std::string::npos, document.find(faults));
+    write("foreign_layer.json",
+          document.replace(document.find(faults), faults.size(), R"("name": "日本")"));
+    write("foreign_check.json", R"([{"tab": "Засечки линий"},
+                                    {"check": "出力", "in": "Список слоёв"},
+                                    {"click": "Применить"}])");
+    write("foreign_in.json", R"([{"tab": "Рельеф"}, {"pick": "gravl", "in": "出力"}])");
+    write("foreign_tab.json", R"([{"tab": "日本"}])");
+    // A NUL, which the file system would take for the end of the name and
+    // a comparison of C strings for the end of the text.
+    write("nul_path.json", R"([{"tab": "Рельеф"},
+                               {"file": "out/a\u0000b/r.shp", "in": "Файл с линией рельефа"},
+                               {"click": "Применить"}])");
+    write("nul_caption.json", R"([{"click": "Применить\u0000"}])");
+    // Steps that come after the dialog has closed.
+    write("after_close.json", R"([{"click": "Закрыть"}, {"click": "Применить"}])");
+    // A long script is read in one pass: read again at every step, as it
+    // once was, it took minutes under the sanitizers.
+    std::string many = "[";
+    for (int i = 1; i < 40000; ++i)
+        many += "{\"tab\": \"Рельеф\"},\n";
+    write("many.json", many + R"({"click": "Нет", "click": "Применить"}])");
     // Scripts that would hold the reader or take all its memory or stack.
     ASSERT_EQ(0, ::mkfifo(folder.path("/sample/fifo.json").c_str(), 0644));
     std::filesystem::create_directories(folder.path("/sample/folder.json"));
     write("big.json", "[" + std::string(1u << 20, ' ') + "]");
     write("deep.json",
           R"([{"click": )" + std::string(400000, '[') + std::string(400000, ']') + "}]");
+    const std::vector<std::string> files = ko_test::files_under(folder.path("/sample"));
     struct refusal {
         std::string args;
         int status;
@@ -130,6 +161,10 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   "unknown.json: step 2: no action \"drag\""},
           refusal{"click --document document.json --script two.json --save saved.json", 2,
                   "two.json: step 1: one action a step"},
+          refusal{"click --document document.json --script no_list.json --save saved.json", 2,
+                  "no_list.json: a script is a list of steps"},
+          refusal{"click --document document.json --script no_object.json --save saved.json", 2,
+                  "no_object.json: step 2: a step is an object"},
           refusal{"click --document document.json --script repeated.json --save saved.json", 2,
                   "repeated.json: step 2: \"click\" is given twice"},
           refusal{"click --document document.json --script impossible.json --save saved.json", 1,
@@ -138,6 +173,23 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   "no_path.json: step 2: \"file\" takes a path"},
           refusal{"click --document document.json --script foreign.json --save saved.json", 1,
                   "the ANSI code page 1251 cannot hold " + folder.path("/sample/出力/r")},
+          refusal{
+              "click --document foreign_layer.json --script foreign_check.json --save saved.json",
+              2, R"(foreign_check.json: step 2: the ANSI code page 1251 cannot hold "出力")"},
+          refusal{"click --document document.json --script foreign_in.json --save saved.json", 2,
+                  R"(foreign_in.json: step 2: the ANSI code page 1251 cannot hold "出力")"},
+          refusal{"click --document document.json --script foreign_tab.json --save saved.json", 2,
+                  R"(foreign_tab.json: step 1: the ANSI code page 1251 cannot hold "日本")"},
+          refusal{"click --document document.json --script nul_path.json --save saved.json", 1,
+                  R"(step 2 {"file":"out/a\u0000b/r.shp","in":"Файл с линией рельефа"}: )"
+                  R"(the path "out/a\u0000b/r.shp" has the control character \u0000 at byte 6)"},
+          refusal{"click --document document.json --script nul_caption.json --save saved.json", 1,
+                  R"(step 1 {"click":"Применить\u0000"}: no button "Применить\u0000")"},
+          refusal{"click --document document.json --script after_close.json --save saved.json", 1,
+                  R"(step 2 {"click":"Применить"}: the dialog closed at step 1; )"
+                  "no form is open to play it on"},
+          refusal{"click --document document.json --script many.json --save saved.json", 2,
+                  R"(many.json: step 40000: "click" is given twice)"},
           refusal{"click --document document.json --script fifo.json --save saved.json", 2,
                   "fifo.json is not a regular file"},
           refusal{"click --document document.json --script folder.json --save saved.json", 2,
@@ -153,7 +205,20 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
         EXPECT_FALSE(exists("saved.json")) << r.args;
         EXPECT_FALSE(exists("geols1")) << r.args;
+        EXPECT_FALSE(exists("out")) << r.args;
+        EXPECT_EQ(files, ko_test::files_under(folder.path("/sample"))) << r.args;
     }
+}
+
+TEST_F(host_commands, ClickHelpListsTheStepKinds) {
+    int status = -1;
+    const std::string out = host("click --help", status);
+    EXPECT_EQ(0, status) << out;
+    for (const char* kind :
+         {R"({"tab": caption})", R"({"click": button})", R"({"pick": item of a drop-down list})",
+          R"({"check" | "uncheck" | "select": item of a list})", R"({"file": path)",
+          R"({"folder": path)", R"("in": caption, in any step)"})
+        EXPECT_TRUE(contains(out, kind)) << kind << "\n" << out;
 }
 
 // A library whose dialog cannot be made: the form description is missing

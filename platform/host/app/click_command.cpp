@@ -58,7 +58,8 @@ template <class T> TComInterface<T> create(const std::u16string& prog_id, const 
     const std::string name = ko_win::utf16_to_utf8(prog_id);
     CLSID clsid{};
     if (FAILED(CLSIDFromProgID(prog_id.c_str(), &clsid)))
-        throw click_failure(name + " is not registered (ko_host register <library>)");
+        throw click_failure(name + " is not registered in " + ko_win::registry_file() +
+                            " (ko_host register <library>)");
     TComInterface<T> object;
     check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid,
                            reinterpret_cast<void**>(&object)),
@@ -94,6 +95,7 @@ void click(ICommand* command, IApplication* application, const std::vector<user_
     user_player player(steps);
     const HRESULT hr = command->OnClick();
     check(hr, "ICommand::OnClick");
+    player.finish();
     if (player.failed())
         throw click_failure(player.failure());
 }

@@ -27,7 +27,15 @@ const std::vector<command>& commands() {
          run_unregister},
         {"click", "--document <document.json> [--script <actions.json>] [--save <out.json>]",
          "opens a document, creates the registered toolbar and clicks its command; the user\n"
-         "      script plays the dialog (without one: the defaults, then Apply)",
+         "      script, a JSON list of steps, plays the dialog (without one: the defaults, then\n"
+         "      Apply). Each step is one action on a text as the dialog shows it:\n"
+         "        {\"tab\": caption}  {\"click\": button}  {\"pick\": item of a drop-down list}\n"
+         "        {\"check\" | \"uncheck\" | \"select\": item of a list}\n"
+         "        {\"file\": path for the save dialog of \"...\"}\n"
+         "        {\"folder\": path for the folder picker of \"...\"}\n"
+         "      \"in\": caption, in any step, names the control beside or above that caption\n"
+         "      (else the form's first such control), e.g. [{\"tab\": \"Рельеф\"},\n"
+         "        {\"pick\": \"gravl\", \"in\": \"Слой изолиний\"}, {\"click\": \"Применить\"}]",
          run_click},
     };
     return table;

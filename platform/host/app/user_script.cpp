@@ -2,7 +2,6 @@
 #include "user_script.h"
 
 #include <iostream>
-#include <memory>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -25,40 +24,173 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-user_step read_step(const nlohmann::ordered_json& j, const std::string& place) {
-    if (!j.is_object())
-        throw script_error(place + ": a step is an object such as {\"click\": \"Применить\"}");
-    user_step step;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (!it.value().is_string())
-            throw script_error(place + ": \"" + it.key() + "\" takes a text");
-        if (it.key() == "in") {
-            step.in = it.value().get<std::string>();
-            continue;
-        }
-        bool known = false;
-        for (const char* a : actions)
-            known = known || it.key() == a;
-        if (!known)
-            throw script_error(place + ": no action \"" + it.key() + "\"");
-        if (!step.action.empty())
-            throw script_error(place + ": one action a step, not \"" + step.action + "\" and \"" +
-                               it.key() + "\"");
-        step.action = it.key();
-        step.value = it.value().get<std::string>();
-    }
-    if (step.action.empty())
-        throw script_error(place + ": the step names no action");
-    if ((step.action == "file" || step.action == "folder") && step.value.empty())
-        throw script_error(place + ": \"" + step.action + "\" takes a path");
-    // Only now: a value nested deep would take the writer's stack.
-    step.text = j.dump();
-    return step;
+// The user's own text in a message: control characters shown escaped, as
+// in paths, so that a NUL does not cut the message short.
+std::string quoted(const std::string& utf8) {
+    return "\"" + printable_path(utf8) + "\"";
 }
 
-std::string ansi(const std::string& utf8) {
-    return ko_win::utf8_to_ansi(utf8);
+// A text of a step as the dialog shows texts. Converted exactly or refused:
+// a character the code page lacks would become '?' and match whatever else
+// became '?'.
+std::string exact_ansi(const std::string& utf8, const std::string& place) {
+    std::string ansi;
+    // The path layer's exact conversion serves any text.
+    if (!ko_win::exact_ansi_path(utf8, ansi))
+        throw script_error(place + ": the ANSI code page " + std::to_string(GetACP()) +
+                           " cannot hold " + quoted(utf8));
+    return ansi;
 }
+
+bool is_path(const std::string& action) {
+    return action == "file" || action == "folder";
+}
+
+// A step whose keys have all been read: the checks that need the whole step,
+// and its texts as the dialog shows them.
+void complete(user_step& step, const std::string& place) {
+    if (step.action.empty())
+        throw script_error(place + ": the step names no action");
+    if (is_path(step.action) && step.value.empty())
+        throw script_error(place + ": \"" + step.action + "\" takes a path");
+    if (!is_path(step.action))
+        step.value_ansi = exact_ansi(step.value, place);
+    step.in_ansi = exact_ansi(step.in, place);
+}
+
+// One key of a step with its text value.
+void add_key(user_step& step, const std::string& key, const std::string& value,
+             const std::string& place) {
+    step.text += (step.text.size() > 1 ? "," : "") + nlohmann::json(key).dump() + ":" +
+                 nlohmann::json(value).dump();
+    if (key == "in") {
+        step.in = value;
+        return;
+    }
+    bool known = false;
+    for (const char* a : actions)
+        known = known || key == a;
+    if (!known)
+        throw script_error(place + ": no action \"" + key + "\"");
+    if (!step.action.empty())
+        throw script_error(place + ": one action a step, not \"" + step.action + "\" and \"" + key +
+                           "\"");
+    step.action = key;
+    step.value = value;
+}
+
+// Reads the steps as the parser meets them, in one pass and without a
+// document tree: the work grows with the script's length alone. A key given
+// twice in an object is refused at once (a tree would keep the last value and
+// silently drop the first); a step that is wrong is reported once the whole
+// text has proved to be JSON, so that a broken file is named as such.
+class script_reader {
+public:
+    using json = nlohmann::json;
+
+    explicit script_reader(const std::string& path) : f_path(path) {}
+
+    // The steps once the whole text has been read.
+    std::vector<user_step> steps() {
+        if (!f_error.empty())
+            throw script_error(f_error);
+        return std::move(f_steps);
+    }
+
+    bool null() { return value(false); }
+    bool boolean(bool) { return value(false); }
+    bool number_integer(json::number_integer_t) { return value(false); }
+    bool number_unsigned(json::number_unsigned_t) { return value(false); }
+    bool number_float(json::number_float_t, const std::string&) { return value(false); }
+    bool binary(json::binary_t&) { return value(false); }
+    bool string(std::string& text) {
+        if (in_step() && f_error.empty())
+            guard([&] { add_key(f_steps.back(), f_key, text, place()); });
+        else
+            value(false);
+        return true;
+    }
+    bool start_object(std::size_t) {
+        value(true);
+        f_open.push_back(true);
+        f_keys.emplace_back();
+        return true;
+    }
+    bool key(std::string& key) {
+        if (!f_keys.back().insert(key).second)
+            throw script_error(place() + ": \"" + key + "\" is given twice");
+        f_key = key;
+        return true;
+    }
+    bool end_object() {
+        const bool step = in_step();
+        f_open.pop_back();
+        f_keys.pop_back();
+        if (step && f_error.empty())
+            guard([&] {
+                f_steps.back().text += "}";
+                complete(f_steps.back(), place());
+            });
+        return true;
+    }
+    bool start_array(std::size_t) {
+        if (f_open.empty())
+            f_list = true;
+        else
+            value(false);
+        f_open.push_back(false);
+        return true;
+    }
+    bool end_array() {
+        f_open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const json::exception& e) {
+        throw script_error(f_path + ": no JSON: " + e.what());
+    }
+
+private:
+    std::string place() const { return f_path + ": step " + std::to_string(f_step); }
+
+    // Whether the parser is right inside a step: in an object of the list.
+    bool in_step() const { return f_list && f_open.size() == 2 && f_open.back(); }
+
+    // A value, or the start of an object or list (object tells), where it
+    // stands: the script, a step, a key's value in a step, or deeper.
+    bool value(bool object) {
+        if (f_list && f_open.size() == 1)
+            ++f_step;
+        if (!f_error.empty())
+            return true;
+        if (f_open.empty())
+            f_error = f_path + ": a script is a list of steps";
+        else if (f_open.size() == 1 && object)
+            f_steps.push_back(user_step{"", "", "", "{", "", ""});
+        else if (f_open.size() == 1)
+            f_error = place() + ": a step is an object such as {\"click\": \"Применить\"}";
+        else if (in_step())
+            f_error = place() + ": \"" + f_key + "\" takes a text";
+        return true;
+    }
+
+    // Keeps the first failure of a step; reading goes on.
+    template <class F> void guard(F&& read) {
+        try {
+            read();
+        } catch (const script_error& e) {
+            f_error = e.what();
+        }
+    }
+
+    std::string f_path;
+    std::vector<bool> f_open;                  // the open objects (true) and lists, outermost first
+    std::vector<std::set<std::string>> f_keys; // the keys of each open object
+    std::string f_key;                         // the last key read
+    bool f_list = false;                       // the script is a list
+    size_t f_step = 0;                         // the steps begun
+    std::vector<user_step> f_steps;
+    std::string f_error; // the first thing found wrong with the script
+};
 
 std::string shown(const String& ansi_text) {
     return "\"" + ko_win::ansi_to_utf8(ansi_text) + "\"";
@@ -109,16 +241,15 @@ T* control_for(TCustomForm* form, const user_step& step, const char* kind,
             return t;
         throw step_failure(std::string("the form has no ") + kind);
     }
-    const String caption = ansi(step.in);
     for (TControl* holder : reachable<TControl>(form)) {
-        if (!is_caption(holder) || holder->GetText() != caption)
+        if (!is_caption(holder) || holder->GetText() != step.in_ansi)
             continue;
         for (TControl* up = holder; up; up = up->GetParent())
             if (T* t = first_fit(up))
                 return t;
-        throw step_failure(std::string("there is no ") + kind + " at " + shown(caption));
+        throw step_failure(std::string("there is no ") + kind + " at " + quoted(step.in));
     }
-    throw step_failure("nothing on the form shown is captioned " + shown(caption));
+    throw step_failure("nothing on the form shown is captioned " + quoted(step.in));
 }
 
 int item_index(TStrings* items, const String& text) {
@@ -138,10 +269,10 @@ std::string item_list(TStrings* items) {
     return list.empty() ? "none" : list;
 }
 
-int existing_item(TStrings* items, const std::string& utf8, const std::string& where) {
-    const int index = item_index(items, ansi(utf8));
+int existing_item(TStrings* items, const user_step& step, const std::string& where) {
+    const int index = item_index(items, step.value_ansi);
     if (index < 0)
-        throw step_failure("no item \"" + utf8 + "\" " + where +
+        throw step_failure("no item " + quoted(step.value) + " " + where +
                            "; the items: " + item_list(items));
     return index;
 }
@@ -158,65 +289,42 @@ void choose_tab(TCustomForm* form, const user_step& step) {
             TTabSheet* page = pages->Pages[i];
             if (!page->TabVisible)
                 continue;
-            if (page->GetText() == ansi(step.value)) {
+            if (page->GetText() == step.value_ansi) {
                 require(ko_vcl::choose_tab(pages, page), "choosing the tab");
                 return;
             }
             tabs += (tabs.empty() ? "" : ", ") + shown(page->GetText());
         }
-    throw step_failure("no tab \"" + step.value +
-                       "\"; the tabs: " + (tabs.empty() ? "none" : tabs));
+    throw step_failure("no tab " + quoted(step.value) +
+                       "; the tabs: " + (tabs.empty() ? "none" : tabs));
 }
 
 void click_button(TCustomForm* form, const user_step& step) {
-    const String caption = ansi(step.value);
     for (TButton* b : reachable<TButton>(form))
-        if (b->GetText() == caption) {
+        if (b->GetText() == step.value_ansi) {
             require(ko_vcl::click(b), "clicking the button");
             return;
         }
-    throw step_failure("no button \"" + step.value + "\" that a user can reach");
+    throw step_failure("no button " + quoted(step.value) + " that a user can reach");
 }
 
 void pick(TCustomForm* form, const user_step& step) {
     auto* combo = control_for<TCustomComboBox>(form, step, "drop-down list");
-    const int index = existing_item(combo->Items, step.value, "in the list");
+    const int index = existing_item(combo->Items, step, "in the list");
     require(ko_vcl::pick(combo, index), "picking the item");
 }
 
 void check(TCustomForm* form, const user_step& step) {
     auto* list = control_for<TCheckListBox>(form, step, "check list");
-    const int index = existing_item(list->Items, step.value, "in the check list");
+    const int index = existing_item(list->Items, step, "in the check list");
     if (list->Checked[index] != (step.action == "check"))
         require(ko_vcl::toggle_check(list, index), "toggling the check box");
 }
 
 void select(TCustomForm* form, const user_step& step) {
     auto* list = control_for<TCustomListBox>(form, step, "list");
-    const int index = existing_item(list->Items, step.value, "in the list");
+    const int index = existing_item(list->Items, step, "in the list");
     require(ko_vcl::select_row(list, index), "clicking the row");
-}
-
-// A parse callback that refuses a key given twice in one step: the parser
-// would keep the last value and silently drop the first.
-nlohmann::ordered_json::parser_callback_t no_repeated_key(const std::string& path) {
-    auto open = std::make_shared<std::vector<std::set<std::string>>>(); // keys of open objects
-    auto step = std::make_shared<size_t>(0);
-    return [=](int depth, nlohmann::ordered_json::parse_event_t event,
-               nlohmann::ordered_json& parsed) {
-        using event_t = nlohmann::ordered_json::parse_event_t;
-        if (event == event_t::object_start) {
-            *step += depth == 1;
-            open->emplace_back();
-        } else if (event == event_t::object_end) {
-            open->pop_back();
-        } else if (event == event_t::key &&
-                   !open->back().insert(parsed.get<std::string>()).second) {
-            throw script_error(path + ": step " + std::to_string(*step) + ": \"" +
-                               parsed.get<std::string>() + "\" is given twice");
-        }
-        return true;
-    };
 }
 
 } // namespace
@@ -228,22 +336,15 @@ std::vector<user_step> read_user_script(const std::string& path) {
     } catch (const ko_host::document_error& e) {
         throw script_error(path + ": cannot be read: " + e.what());
     }
-    nlohmann::ordered_json j; // keeps each step's keys in their order, for messages
-    try {
-        j = nlohmann::ordered_json::parse(text, no_repeated_key(path));
-    } catch (const nlohmann::json::exception& e) {
-        throw script_error(path + ": no JSON: " + e.what());
-    }
-    if (!j.is_array())
-        throw script_error(path + ": a script is a list of steps");
-    std::vector<user_step> steps;
-    for (size_t i = 0; i < j.size(); ++i)
-        steps.push_back(read_step(j[i], path + ": step " + std::to_string(i + 1)));
-    return steps;
+    script_reader reader(path);
+    nlohmann::json::sax_parse(text, &reader);
+    return reader.steps();
 }
 
 std::vector<user_step> default_user_script() {
-    return {user_step{"click", u8"Применить", "", u8"{\"click\":\"Применить\"}"}};
+    user_step apply{"click", u8"Применить", "", u8"{\"click\":\"Применить\"}", "", ""};
+    complete(apply, "the default script");
+    return {apply};
 }
 
 user_player::user_player(std::vector<user_step> steps)
@@ -273,12 +374,26 @@ void user_player::on_modal(TCustomForm* form) {
             f_failure = "step " + std::to_string(f_next) + " " + step.text + ": " + e.what();
         }
     }
+    if (!open(form))
+        f_closed_at = f_next;
     if (!failed() && open(form))
         f_failure = (form->GetText().empty() ? std::string("the dialog")
                                              : "the form " + shown(form->GetText())) +
                     " is still open after the last step";
     if (open(form))
         ko_vcl::close_box(form);
+}
+
+// A step that comes after the dialog has closed cannot be played; passing
+// over it would report success for a script that did not run.
+void user_player::finish() {
+    if (failed() || f_next >= f_steps.size())
+        return;
+    const user_step& step = f_steps[f_next];
+    f_failure = "step " + std::to_string(f_next + 1) + " " + step.text + ": " +
+                (f_closed_at ? "the dialog closed at step " + std::to_string(f_closed_at) + "; "
+                             : std::string()) +
+                "no form is open to play it on";
 }
 
 void user_player::perform(TCustomForm* form, const user_step& step) {
@@ -332,7 +447,7 @@ void user_player::answer_folder(TCustomForm* form) {
                     ko_win::ansi_to_utf8(folder);
     } else {
         for (TButton* b : reachable<TButton>(form))
-            if (b->GetText() == ansi(u8"Применить") && ko_vcl::click(b))
+            if (b->GetText() == ko_win::utf8_to_ansi(u8"Применить") && ko_vcl::click(b))
                 break;
         if (open(form))
             f_failure = "step " + std::to_string(f_next) + ": the folder picker did not confirm " +

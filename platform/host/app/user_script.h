@@ -17,8 +17,9 @@
 // walks the folder picker to the folder, then confirms it. "in" names the
 // caption beside or above the control (a label, a panel's caption or a
 // frame's caption on the tab shown); without it the first such control of
-// the form is meant. Texts are UTF-8; files and folders are taken from the
-// current folder.
+// the form is meant. Texts are UTF-8 and must convert exactly to the ANSI
+// code page the dialog shows its texts in; files and folders are taken from
+// the current folder. `ko_host click --help` gives the same list in short.
 #pragma once
 
 #include <functional>
@@ -38,6 +39,11 @@ struct user_step {
     std::string value;
     std::string in;
     std::string text; // the step as written, for messages
+    // value (but a path) and in as the dialog's texts, in the ANSI code page:
+    // converted exactly when the step is read. A path is converted when its
+    // step is played, from the current folder.
+    std::string value_ansi;
+    std::string in_ansi;
 };
 
 // A script that cannot be read: the message names the file and the step.
@@ -46,6 +52,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Reads the script in time in proportion to its length.
 std::vector<user_step> read_user_script(const std::string& path);
 // Without a script the user accepts the defaults and applies them.
 std::vector<user_step> default_user_script();
@@ -55,7 +62,8 @@ std::vector<user_step> default_user_script();
 // steps that follow), answers the save dialogs of file steps, and prints
 // every message box with its caption, answering OK (or yes). A step that
 // cannot be performed ends the play: the open forms are closed and the
-// failure names the step.
+// failure names the step. So does a step left when the dialog has closed:
+// finish tells, once the command has returned.
 class user_player {
 public:
     explicit user_player(std::vector<user_step> steps);
@@ -63,6 +71,8 @@ public:
     user_player(const user_player&) = delete;
     user_player& operator=(const user_player&) = delete;
 
+    // Fails the play when a step was never played.
+    void finish();
     bool failed() const { return !f_failure.empty(); }
     const std::string& failure() const { return f_failure; }
 
@@ -75,6 +85,7 @@ private:
 
     std::vector<user_step> f_steps;
     size_t f_next = 0;
+    size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
     std::string f_pending_file;   // ANSI path the next save dialog gets
     std::string f_pending_folder; // ANSI path the next folder picker goes to
