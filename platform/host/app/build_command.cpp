@@ -271,9 +271,8 @@ TComInterface<IFeatureClass> feature_class_of(IFeatureLayer* layer, const std::s
 std::string ansi_text(const std::string& utf8, const std::string& option) {
     std::string ansi;
     if (!ko_win::exact_ansi_text(utf8, ansi))
-        throw bad_input(option + " \"" + printable_path(utf8) +
-                        "\" has characters that the ANSI code page " + std::to_string(GetACP()) +
-                        " cannot hold");
+        throw bad_input(option + ": the ANSI code page " + std::to_string(GetACP()) +
+                        " cannot hold \"" + printable_path(utf8) + "\"");
     return ansi;
 }
 

@@ -35,8 +35,7 @@ std::string quoted(const std::string& utf8) {
 // became '?'.
 std::string exact_ansi(const std::string& utf8, const std::string& place) {
     std::string ansi;
-    // The path layer's exact conversion serves any text.
-    if (!ko_win::exact_ansi_path(utf8, ansi))
+    if (!ko_win::exact_ansi_text(utf8, ansi))
         throw script_error(place + ": the ANSI code page " + std::to_string(GetACP()) +
                            " cannot hold " + quoted(utf8));
     return ansi;
