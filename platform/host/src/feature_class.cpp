@@ -50,6 +50,14 @@ field_definition special_field(const char16_t* name, esriFieldType type) {
     return f;
 }
 
+// A shapefile keeps no object-id column: its object id is the record number,
+// named FID whether the class was opened or created (whatever name a create
+// asked for), so that a table column of any other name, OBJECTID included,
+// is a field like the others.
+field_definition object_id_field() {
+    return special_field(u"FID", esriFieldTypeOID);
+}
+
 } // namespace
 
 feature_class_obj::feature_class_obj(IWorkspace* workspace, const std::string& base,
@@ -87,7 +95,7 @@ HRESULT feature_class_obj::open(IWorkspace* workspace, const std::string& base,
 }
 
 void feature_class_obj::read_fields_from_file() {
-    add_class_field(special_field(u"FID", esriFieldTypeOID), -1);
+    add_class_field(object_id_field(), -1);
     geometry_definition g;
     g.type = shape_type_;
     g.has_z = file_->shape_type() / 10 == 1;
@@ -151,8 +159,8 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
     return S_OK;
 }
 
-// The requested fields in their order: an object-id field first when none
-// was asked for, every attribute field a column of the table.
+// The requested fields in their order: the object id (first when none was
+// asked for), the shape field, every attribute field a column of the table.
 HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& shape_field) {
     LONG count = 0;
     requested->get_FieldCount(&count);
@@ -168,15 +176,19 @@ HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& 
         wanted.push_back(d);
     }
     if (!has_oid)
-        add_class_field(special_field(u"FID", esriFieldTypeOID), -1);
+        add_class_field(object_id_field(), -1);
     for (field_definition& d : wanted) {
-        if (d.type == esriFieldTypeOID || d.type == esriFieldTypeGeometry) {
-            if (d.type == esriFieldTypeGeometry && !same_name(d.name, shape_field))
+        if (d.type == esriFieldTypeOID) {
+            add_class_field(object_id_field(), -1);
+            continue;
+        }
+        if (d.type == esriFieldTypeGeometry) {
+            if (!same_name(d.name, shape_field))
                 continue;
             geometry_definition g;
             if (read_geometry_definition(d.geometry, g))
                 d.geometry = make_geometry_definition(g);
-            d.editable = d.type == esriFieldTypeGeometry;
+            d.editable = true;
             add_class_field(d, -1);
             continue;
         }

@@ -297,6 +297,58 @@ TEST(HostShapefile, ObjectIdsComeWithStoringAndTheirFieldsAreNotEditable) {
     EXPECT_FAILED(c->GetFeature(1, &again));
 }
 
+std::string oid_field_name(IFeatureClass* c) {
+    BSTR name = nullptr;
+    c->get_OIDFieldName(&name);
+    return utf8(name);
+}
+
+// A shapefile has no object-id column: its object id is FID whether the class
+// was created (asked for OBJECTID) or opened, so a table column OBJECTID, as
+// databases export one, is an attribute field like any other.
+TEST(HostShapefile, TheObjectIdHasOneNameWhetherCreatedOrOpened) {
+    temp_folder dir;
+    {
+        auto c =
+            create_class(open_workspace(dir.path()), "ids",
+                         make_fields(esriGeometryPolyline, {{"OBJECTID", esriFieldTypeInteger}}));
+        ASSERT_TRUE(c.IsBound());
+        EXPECT_EQ("FID", oid_field_name(c));
+        EXPECT_EQ(0, find(c, "FID"));
+        ASSERT_EQ(2, find(c, "OBJECTID"));
+        TComInterface<IFeature> f;
+        c->CreateFeature(&f);
+        f->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
+        ASSERT_EQ(S_OK, f->put_Value(2, long_variant(12)));
+        ASSERT_EQ(S_OK, f->Store());
+    }
+    auto reopened = open_class(dir.path(), "ids");
+    EXPECT_EQ("FID", oid_field_name(reopened));
+    EXPECT_EQ(0, find(reopened, "FID"));
+    EXPECT_EQ(2, find(reopened, "OBJECTID"));
+    TComInterface<IFeature> f;
+    ASSERT_EQ(S_OK, reopened->GetFeature(0, &f));
+    VARIANT v;
+    f->get_Value(2, &v);
+    EXPECT_EQ(12, v.lVal);
+    // The reopened class takes a copy of its own fields as a new class does.
+    auto copy =
+        create_class(open_workspace(dir.path()), "copy", make_fields(esriGeometryPolyline, {}));
+    TComInterface<IFields> fields;
+    reopened->get_Fields(&fields);
+    TComInterface<IField> column;
+    fields->get_Field(2, &column);
+    EXPECT_EQ(S_OK, copy->AddField(column));
+    EXPECT_EQ(2, find(copy, "OBJECTID"));
+    reopened = nullptr;
+    f = nullptr;
+    DBFHandle dbf = DBFOpen(dir.file("ids.dbf").c_str(), "rb");
+    ASSERT_EQ(1, DBFGetFieldCount(dbf));
+    EXPECT_EQ("OBJECTID", field_name(dbf, 0));
+    EXPECT_EQ(12, DBFReadIntegerAttribute(dbf, 0, 0));
+    DBFClose(dbf);
+}
+
 TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     temp_folder dir;
     auto workspace = open_workspace(dir.path());
