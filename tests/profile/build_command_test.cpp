@@ -71,6 +71,21 @@ TEST_F(BuildCommand, WholeBuildFromTheCommandLine) {
     EXPECT_EQ(1u, original["maps"].size());
 }
 
+// A relief index whose every entry leads to the first isoline would give
+// another relief, reported as built. The read fails naming the file and the
+// record: the build fails, writes nothing and saves nothing.
+TEST_F(BuildCommand, AnIndexThatLeadsElsewhereFailsTheBuild) {
+    ko_test::point_index_at_first_record(root.path("/sample/area1/shape/physl.shx"));
+    int status = -1;
+    const std::string output = build(basic + " --section-oid 1 --save saved.json", status);
+    EXPECT_EQ(1, status) << output;
+    EXPECT_NE(std::string::npos, output.find("result 1")) << output;
+    EXPECT_NE(std::string::npos, output.find("area1/shape/physl.shp, record 2")) << output;
+    EXPECT_NE(std::string::npos, output.find("the document is not saved")) << output;
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/saved.json")));
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
+}
+
 TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
     struct refused {
         std::string args;

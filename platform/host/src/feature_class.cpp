@@ -240,8 +240,12 @@ bool feature_class_obj::accepts(IGeometry* shape) const {
 }
 
 HRESULT feature_class_obj::read_feature(int record, IFeature** out) {
+    TComInterface<IGeometry> shape;
+    std::string error;
+    if (!file_->read_shape(record, reference_, shape, error))
+        return fail(E_FAIL, error);
     auto* f = new feature_obj(this, record);
-    f->set_shape(file_->read_shape(record, reference_));
+    f->set_shape(shape);
     for (LONG i = 0; i < field_count(); ++i)
         if (info_[i].column >= 0)
             f->set_value(i, file_->read_value(record, info_[i].column, info_[i].type));

@@ -349,6 +349,39 @@ TEST(HostShapefile, TheObjectIdHasOneNameWhetherCreatedOrOpened) {
     DBFClose(dbf);
 }
 
+// An index whose entries all lead to the first record would give every
+// later feature the first one's shape with its own values. Such a record is
+// a read error naming the file and the record, by a search as by its id.
+TEST(HostShapefile, ARecordOtherThanItsIndexEntryNamesIsAReadError) {
+    temp_folder dir;
+    SHPHandle shp = SHPCreate(dir.file("lies").c_str(), SHPT_ARC);
+    DBFHandle dbf = DBFCreate(dir.file("lies.dbf").c_str());
+    DBFAddField(dbf, "ABS", FTInteger, 9, 0);
+    for (int i = 0; i < 3; ++i) {
+        const double x[2] = {double(i), double(i)}, y[2] = {0, 1};
+        SHPObject* o = SHPCreateSimpleObject(SHPT_ARC, 2, x, y, nullptr);
+        SHPWriteObject(shp, -1, o);
+        SHPDestroyObject(o);
+        DBFWriteIntegerAttribute(dbf, i, 0, 10 * (i + 1));
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    ko_test::point_index_at_first_record(dir.file("lies.shx"));
+
+    auto c = open_class(dir.path(), "lies");
+    TComInterface<IFeatureCursor> cursor;
+    ASSERT_EQ(S_OK, c->Search(nullptr, VARIANT_FALSE, &cursor));
+    TComInterface<IFeature> f;
+    EXPECT_EQ(S_OK, cursor->NextFeature(&f)) << "record 1 is where its entry leads";
+    EXPECT_FAILED(cursor->NextFeature(&f));
+    EXPECT_FALSE(f.IsBound());
+    std::string error = ko_test::take_error_description();
+    EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 2")) << error;
+    EXPECT_FAILED(c->GetFeature(2, &f));
+    error = ko_test::take_error_description();
+    EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 3")) << error;
+}
+
 TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     temp_folder dir;
     auto workspace = open_workspace(dir.path());
