@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ko_win_standin.h"
+#include "output_file.h"
 #include "spatial_reference.h"
 
 using namespace Esrigeodatabase_tlb;
@@ -35,9 +36,20 @@ std::string read_text(const std::string& path) {
     return in ? text.str() : std::string();
 }
 
+// The files a creation wrote before it failed: a .prj is written last, so a
+// .prj of the name is never the creation's and stays.
 void remove_files(const std::string& base) {
-    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
         std::remove((base + ext).c_str());
+}
+
+// The projection file of a new class whose spatial reference has a text.
+HRESULT write_projection(const std::string& base, ISpatialReference* reference) {
+    const std::string wkt = reference_wkt(reference);
+    std::string error;
+    if (wkt.empty() || write_output_text(base + ".prj", wkt, error))
+        return S_OK;
+    return fail(E_FAIL, "cannot create the shapefile " + base + ".shp: " + error);
 }
 
 field_definition special_field(const char16_t* name, esriFieldType type) {
@@ -143,11 +155,8 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
     TComInterface<IFeatureClass> holder = hold<IFeatureClass>(c);
     c->reference_ = g.reference ? g.reference : make_spatial_reference("");
     HRESULT hr = c->set_up_new(fields, shape_field);
-    std::string wkt = reference_wkt(c->reference_);
-    if (SUCCEEDED(hr) && !wkt.empty()) {
-        std::ofstream prj(base + ".prj", std::ios::binary);
-        prj << wkt;
-    }
+    if (SUCCEEDED(hr))
+        hr = write_projection(base, c->reference_);
     if (FAILED(hr)) {
         holder.Reset();
         remove_files(base);

@@ -3,6 +3,7 @@
 #include <shapefil.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "host_test_support.h"
 
@@ -413,6 +414,57 @@ TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     EXPECT_FAILED(factory->Open(properties, 0, &none));
     VariantClear(&folder);
     EXPECT_FALSE(none.IsBound());
+}
+
+// The files of a new class are made as new files, never over a file that is
+// there nor through a link at their name; the code page file is written over
+// a regular file only. A creation that is refused removes what it made and
+// leaves the file in its way, and what a link leads to, as they were.
+TEST(HostShapefile, ANewClassIsNeverWrittenOverAFileOrThroughALink) {
+    enum planted_kind { regular, dangling, symbolic, hard };
+    struct planted {
+        const char* ext;
+        planted_kind kind;
+        const char* reported;
+    };
+    const std::vector<planted> cases = {
+        {".shx", regular, "exists already"},        {".dbf", dangling, "is a symbolic link"},
+        {".shx", symbolic, "is a symbolic link"},   {".cpg", symbolic, "is a symbolic link"},
+        {".cpg", hard, "has another name as well"}, {".dbf", hard, "exists already"},
+    };
+    temp_folder dir;
+    const std::string document = dir.file("document.json");
+    const std::string stray = dir.file("stray");
+    std::ofstream(document) << "the document";
+    auto workspace = open_workspace(dir.path());
+    for (const planted& c : cases) {
+        const std::string name = dir.file(std::string("new") + c.ext);
+        std::filesystem::remove(name);
+        if (c.kind == regular)
+            std::ofstream(name) << "old";
+        else if (c.kind == hard)
+            std::filesystem::create_hard_link(document, name);
+        else
+            std::filesystem::create_symlink(c.kind == dangling ? stray : document, name);
+        EXPECT_FALSE(create_class(workspace, "new", make_fields(esriGeometryPolyline, {})))
+            << c.ext << " " << c.kind;
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos, error.find(name + " " + c.reported)) << error;
+        EXPECT_EQ("the document", read_file(document)) << c.ext << " " << c.kind;
+        EXPECT_FALSE(std::filesystem::exists(stray)) << c.ext << " " << c.kind;
+        EXPECT_TRUE(std::filesystem::is_symlink(name) || std::filesystem::exists(name)) << c.ext;
+        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+            if (ext != std::string(c.ext)) {
+                EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("new") + ext)))
+                    << c.ext << " " << c.kind << ": " << ext;
+            }
+        }
+        std::filesystem::remove(name);
+    }
+    // A regular code page file is written over.
+    std::ofstream(dir.file("new.cpg")) << "866";
+    ASSERT_TRUE(create_class(workspace, "new", make_fields(esriGeometryPolyline, {})));
+    EXPECT_EQ("1251", read_file(dir.file("new.cpg")));
 }
 
 TEST(HostShapefile, PolygonRingsAreWrittenClosedAndComeBackInOrder) {
