@@ -33,6 +33,18 @@ uint32_t header_number(const SHPInfo& shp) {
            static_cast<uint32_t>(r[2]) << 8 | static_cast<uint32_t>(r[3]);
 }
 
+// What is wrong with the record just read (record from 0); empty when
+// nothing is.
+std::string record_fault(const SHPObject* o, const SHPInfo& shp, int record) {
+    if (!o)
+        return "the record cannot be read";
+    const uint32_t number = header_number(shp);
+    if (number != static_cast<uint32_t>(record) + 1)
+        return "its header carries the number " + std::to_string(number) +
+               ": the index does not lead to it";
+    return "";
+}
+
 host_object* shape_of(const SHPObject& o, esriGeometryType type) {
     if (type == esriGeometryPoint)
         return new_point_object({o.padfX[0], o.padfY[0]});
@@ -126,12 +138,8 @@ bool shapefile::read_shape(int record, ISpatialReference* reference,
                            TComInterface<IGeometry>& shape, std::string& error) const {
     shape = nullptr;
     object_ptr o(SHPReadObject(shp_, record));
-    const char* fault = !o ? "the record cannot be read"
-                        : header_number(*shp_) != static_cast<uint32_t>(record) + 1
-                            ? "its header carries another record's number: the index does not "
-                              "lead to it"
-                            : nullptr;
-    if (fault) {
+    const std::string fault = record_fault(o.get(), *shp_, record);
+    if (!fault.empty()) {
         error =
             "read error in " + base_ + ".shp, record " + std::to_string(record + 1) + ": " + fault;
         return false;

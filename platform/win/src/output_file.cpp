@@ -3,7 +3,9 @@
 // target, and a file with a second name (a hard link) would change under
 // that name too; either could be a user's document. Both are refused, as is
 // anything that is not a regular file (a fifo would block the writer, a
-// device would take the bytes).
+// device would take the bytes). A hard link is refused rather than replaced
+// by a new file of the name: someone made it on purpose, and the writer
+// that fails names the file, so the user decides.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
