@@ -11,8 +11,9 @@ public:
     ~Tko_file();
 
     // Stores the path and opens it with mode "wb+" (created, or emptied when
-    // it exists). A stream still open is closed first. Gives 0 when open;
-    // otherwise reports msg_cannot_open_file and gives 1.
+    // it exists; the run-time library refuses a link at the name). A stream
+    // still open is closed first. Gives 0 when open; otherwise reports
+    // msg_cannot_open_file and gives 1.
     int create(const char* path);
     // Closes the stream, if one is open. Gives nonzero (and reports
     // msg_write_error) when buffered bytes could not be written out; a

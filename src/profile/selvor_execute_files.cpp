@@ -5,6 +5,8 @@
 
 #include <sysutils.hpp>
 
+#include "core/message_table.h"
+
 const char* const selvor_prj_text =
     "PROJCS[\"VIDUDO\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
     "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
@@ -24,14 +26,21 @@ bool Tko_selvor_execute::make_folders(const char* path) {
 // Writes the projection text, once and with no line end, into the path with
 // the extension ".prj", overwriting what is there. A projection file that
 // cannot be written ends the build: coordinates without their unit are wrong
-// data.
+// data. The run-time library refuses a link at the name (a symbolic link, or
+// a file with a second name), which would carry the text into another file.
+// The failure is also handed to the message sink, which names the file: the
+// exception's own text ends with the build.
 void Tko_selvor_execute::write_prj(const char* path) {
     const String prj_path = ChangeFileExt(path, ".prj");
     FILE* file = fopen(prj_path.c_str(), "wt");
-    if (file == nullptr)
+    if (file == nullptr) {
+        report_error_text(msg_cannot_open_file, prj_path.c_str());
         throw EInOutError("Не создаётся файл " + prj_path + ".");
+    }
     const bool written = fprintf(file, "%s", selvor_prj_text) >= 0;
     const bool closed = fclose(file) == 0;
-    if (!written || !closed)
+    if (!written || !closed) {
+        report_error_text(msg_write_error, prj_path.c_str());
         throw EInOutError("Не записывается файл " + prj_path + ".");
+    }
 }

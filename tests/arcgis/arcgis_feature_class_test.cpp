@@ -63,7 +63,8 @@ TEST(ArcgisFeatureClass, ANewClassHasExactlyTheObjectIdAndShapeFields) {
     auto c = create_shape_feature_class(dir.path("\\out\\pln\\lines.shp").c_str(), 3, 0, 0);
     ASSERT_TRUE(c.IsBound());
     EXPECT_TRUE(std::filesystem::exists(dir.path("/out/pln/lines.shp")));
-    EXPECT_EQ((std::vector<std::string>{"OBJECTID", "SHAPE"}), class_field_names(c));
+    // The host names a shapefile's object id FID, whatever name was asked for.
+    EXPECT_EQ((std::vector<std::string>{"FID", "SHAPE"}), class_field_names(c));
 
     TComInterface<IDataset> dataset(c.get());
     BSTR text = nullptr;
@@ -83,7 +84,7 @@ TEST(ArcgisFeatureClass, ANewClassHasExactlyTheObjectIdAndShapeFields) {
     oid->get_Type(&type);
     EXPECT_EQ(esriFieldTypeOID, type);
     oid->get_AliasName(&text);
-    EXPECT_EQ("OBJECTID", utf8(text));
+    EXPECT_EQ("FID", utf8(text));
     shape->get_Type(&type);
     EXPECT_EQ(esriFieldTypeGeometry, type);
     VARIANT_BOOL flag = VARIANT_FALSE;
@@ -130,9 +131,9 @@ TEST(ArcgisFeatureClass, CopiedDefinitionsAreTheEditableAttributeFields) {
                            {{"NAME", esriFieldTypeString, 30}, {"CODE", esriFieldTypeInteger}});
     auto target = create_shape_feature_class(dir.path("/target.shp").c_str(), 3, 0, 0);
     copy_field_definitions(bare, target);
-    EXPECT_EQ((std::vector<std::string>{"OBJECTID", "SHAPE"}), class_field_names(target));
+    EXPECT_EQ((std::vector<std::string>{"FID", "SHAPE"}), class_field_names(target));
     copy_field_definitions(rich, target);
-    EXPECT_EQ((std::vector<std::string>{"OBJECTID", "SHAPE", "NAME", "CODE"}),
+    EXPECT_EQ((std::vector<std::string>{"FID", "SHAPE", "NAME", "CODE"}),
               class_field_names(target));
     TComInterface<IFields> fields;
     target->get_Fields(&fields);
@@ -148,7 +149,7 @@ TEST(ArcgisFeatureClass, AnAddedFieldHasTheGivenNameAndType) {
     auto c = create_shape_feature_class(dir.path("/ramrl.shp").c_str(), 3, 0, 0);
     TComInterface<IField> t = add_field(c, "T", esriFieldTypeInteger);
     ASSERT_TRUE(t.IsBound());
-    EXPECT_EQ((std::vector<std::string>{"OBJECTID", "SHAPE", "T"}), class_field_names(c));
+    EXPECT_EQ((std::vector<std::string>{"FID", "SHAPE", "T"}), class_field_names(c));
     esriFieldType type = esriFieldTypeSmallInteger;
     t->get_Type(&type);
     EXPECT_EQ(esriFieldTypeInteger, type);
@@ -165,6 +166,7 @@ TEST(ArcgisFeatureClass, ValuesGoToTheSameNamedEditableFields) {
     auto target = create_shape_feature_class(dir.path("/target.shp").c_str(), 3, 0, 0);
     add_field(target, "name", esriFieldTypeString);
     add_field(target, "CODE", esriFieldTypeInteger);
+    add_field(target, "OBJECTID", esriFieldTypeInteger);
     auto from = source_feature(source, {0, 0, 1, 1}, u8"Гранит", 7);
     put(from, source, "OBJECTID", long_variant(99));
     put(from, source, "EXTRA", long_variant(5));
@@ -174,7 +176,10 @@ TEST(ArcgisFeatureClass, ValuesGoToTheSameNamedEditableFields) {
     copy_field_values(from, to);
     EXPECT_EQ(u8"Гранит", value_text(to, target, "NAME"));
     EXPECT_EQ("7", value_text(to, target, "CODE"));
-    EXPECT_EQ("-1", value_text(to, target, "OBJECTID")) << "not editable: keeps its value";
+    // A column named OBJECTID is a field like the others; the object id
+    // (FID in both classes) is not editable and keeps its value.
+    EXPECT_EQ("99", value_text(to, target, "OBJECTID"));
+    EXPECT_EQ("-1", value_text(to, target, "FID")) << "not editable: keeps its value";
 }
 
 TEST(ArcgisFeatureClass, AFeatureIsInTheClassOnlyOnceStored) {

@@ -43,8 +43,9 @@ using ko_test::utf8;
 void fill_path(Tko_pp2d& path, const coords& xy);
 void fill_object(Tko_op2d& object, std::initializer_list<coords> parts);
 
-// A shapefile class made through the host's workspace: fields OBJECTID (or
-// the given object-id name), SHAPE and text or integer attributes.
+// A shapefile class made through the host's workspace, asked for the fields
+// OBJECTID (or the given object-id name), SHAPE and text or integer
+// attributes; the host names the object id FID.
 TComInterface<Esrigeodatabase_tlb::IFeatureClass>
 host_class(const std::string& folder, const std::string& name,
            Esrigeometry_tlb::esriGeometryType type, std::initializer_list<attribute> attributes,

@@ -39,14 +39,14 @@ struct test_feature {
 };
 
 // A folder of shapefiles made through the host's shapefile workspace and a
-// document that shows them. Every class has the fields OBJECTID, SHAPE,
-// NAME (text) and VALUE (double); object identifiers count from 0 in the
+// document that shows them. Every class has the fields FID (the object id),
+// SHAPE, NAME (text) and VALUE (double); object identifiers count from 0 in the
 // order the features are given.
 class host_scene {
 public:
     host_scene();
     // Writes <name>.shp of the geometry type (point, polyline or polygon);
-    // without attributes the class has only OBJECTID and SHAPE.
+    // without attributes the class has only FID and SHAPE.
     void add_class(const std::string& name, Esrigeometry_tlb::esriGeometryType type,
                    const std::vector<test_feature>& features, bool attributes = true);
     // Writes <name>.prj with the coordinate system's text.

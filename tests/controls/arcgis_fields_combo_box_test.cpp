@@ -33,7 +33,7 @@ TEST_F(FieldPicker, ListsTheEditableFieldsThatAreNotTheShape) {
     EXPECT_EQ(names{"Не выбрано"}, items()) << "no field set";
     EXPECT_EQ("", picker->f_field_name) << "cleared without a field set";
 
-    // OBJECTID is not editable; SHAPE is editable but of the geometry type.
+    // FID is not editable; SHAPE is editable but of the geometry type.
     picker->set_fields(fields);
     EXPECT_EQ((names{"Не выбрано", "NAME", "VALUE"}), items());
     EXPECT_EQ(0, picker->f_combo_box->ItemIndex);

@@ -71,6 +71,59 @@ TEST_F(BuildCommand, WholeBuildFromTheCommandLine) {
     EXPECT_EQ(1u, original["maps"].size());
 }
 
+// A relief index whose every entry leads to the first isoline would give
+// another relief, reported as built. The read fails naming the file and the
+// record: the build fails, writes nothing and saves nothing.
+TEST_F(BuildCommand, AnIndexThatLeadsElsewhereFailsTheBuild) {
+    ko_test::point_index_at_first_record(root.path("/sample/area1/shape/physl.shx"));
+    int status = -1;
+    const std::string output = build(basic + " --section-oid 1 --save saved.json", status);
+    EXPECT_EQ(1, status) << output;
+    EXPECT_NE(std::string::npos, output.find("result 1")) << output;
+    EXPECT_NE(std::string::npos, output.find("area1/shape/physl.shp, record 2")) << output;
+    EXPECT_NE(std::string::npos, output.find("the document is not saved")) << output;
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/saved.json")));
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
+}
+
+// Links planted at output names, dangling or leading to the document: the
+// build fails naming the file, nothing is written through the link, and
+// what it leads to stays as it was, byte for byte.
+TEST_F(BuildCommand, LinksAtOutputNamesAreNeverWrittenThrough) {
+    enum link_kind { dangling, symbolic, hard };
+    struct planted {
+        const char* name;
+        link_kind kind;
+        const char* reported;
+    };
+    const std::vector<planted> cases = {
+        {"ramrl.shp", dangling, "ramr/ramrl.shp is a symbolic link"}, // by the host
+        {"ramrl.cpg", symbolic, "ramr/ramrl.cpg is a symbolic link"}, // by the host
+        {"ramrl_axis.shp", dangling, "ramr/ramrl_axis.shp"},          // by the system
+        {"ramrl.prj", symbolic, "ramr/ramrl.prj"},                    // by the system
+        {"ramrl.prj", hard, "ramr/ramrl.prj"},                        // by the system
+    };
+    const std::string document = root.path("/sample/document.json");
+    const std::string stray = root.path("/sample/stray.shp");
+    const std::string original = read_file(document);
+    for (const planted& c : cases) {
+        std::filesystem::remove_all(root.path("/sample/geols1"));
+        std::filesystem::create_directories(root.path("/sample/geols1/ramr"));
+        const std::string link = root.path("/sample/geols1/ramr/") + c.name;
+        if (c.kind == hard)
+            std::filesystem::create_hard_link(document, link);
+        else
+            std::filesystem::create_symlink(c.kind == dangling ? stray : document, link);
+        int status = -1;
+        const std::string output = build(basic + " --section-oid 1 --save saved.json", status);
+        EXPECT_EQ(1, status) << c.name << "\n" << output;
+        EXPECT_NE(std::string::npos, output.find(c.reported)) << c.name << "\n" << output;
+        EXPECT_EQ(original, read_file(document)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(stray)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(root.path("/sample/saved.json"))) << c.name;
+    }
+}
+
 TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
     struct refused {
         std::string args;

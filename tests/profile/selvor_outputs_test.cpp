@@ -32,6 +32,10 @@ protected:
             {feature{{{50, -5, 50, 5}}, {"f1", "45"}}, feature{{{0, 20, 100, 20}}, {"far", "10"}}});
         s.add_layer("zones", SHPT_POLYGON, {{"NAME", 'C'}, {"CODE", 'I'}},
                     {feature{{{30, -5, 30, 5, 60, 5, 60, -5, 30, -5}}, {"z1", "7"}}});
+        // As a database exports a layer: with a column OBJECTID of its own.
+        s.add_layer("exported", SHPT_POLYGON, {{"OBJECTID", 'I'}, {"NAME", 'C'}},
+                    {feature{{{30, -5, 30, 5, 60, 5, 60, -5, 30, -5}}, {"12", "z1"}},
+                     feature{{{70, -5, 70, 5, 90, 5, 90, -5, 70, -5}}, {"40", "z2"}}});
         s.add_layer("gravl", SHPT_ARC, z_field,
                     vertical_isolines({{20, "980"}, {40, "985"}, {90, "990"}}));
         s.add_layer("magnl", SHPT_ARC, z_field, vertical_isolines({{50, "7"}}));
@@ -54,6 +58,21 @@ TEST_F(SelvorOutputs, PolygonAloneGivesTheWorkedRing) {
                  1e-12);
     EXPECT_EQ(std::vector<std::string>({"NAME", "CODE"}), areas.field_names);
     EXPECT_EQ(std::vector<std::string>({"z1", "7"}), areas.values[0]);
+}
+
+// The source's own OBJECTID column is copied like any other: the output's
+// object id is the host's, under a name of its own.
+TEST_F(SelvorOutputs, ASourceColumnNamedObjectIdIsCopied) {
+    add_polygon_cross(params, s, "exported", s.out("areas.shp"));
+    ASSERT_EQ(0, run_profile(&params));
+    const shapefile_content areas = read_shapefile(s.out("areas.shp"));
+    ASSERT_EQ(2u, areas.shapes.size());
+    EXPECT_EQ(std::vector<std::string>({"OBJECTID", "NAME"}), areas.field_names);
+    EXPECT_EQ(std::vector<std::string>({"12", "z1"}), areas.values[0]);
+    EXPECT_EQ(std::vector<std::string>({"40", "z2"}), areas.values[1]);
+    const std::string info = ogrinfo(s.out("areas.shp"));
+    EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
+    EXPECT_NE(std::string::npos, info.find("OBJECTID: Integer")) << info;
 }
 
 TEST_F(SelvorOutputs, EveryOutputAndTheNewMap) {

@@ -47,4 +47,12 @@ std::string build_content(const std::string& path) {
     return bytes;
 }
 
+void point_index_at_first_record(const std::string& shx_path) {
+    const size_t header = 100, entry = 8;
+    std::string bytes = read_file(shx_path);
+    for (size_t at = header + entry; at + entry <= bytes.size(); at += entry)
+        bytes.replace(at, entry, bytes, header, entry);
+    std::ofstream(shx_path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 } // namespace ko_test

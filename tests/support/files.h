@@ -36,4 +36,8 @@ std::vector<std::string> files_under(const std::string& folder);
 // either side of midnight compare equal.
 std::string build_content(const std::string& path);
 
+// Makes a shapefile's index lie: every entry of the .shx becomes a copy of
+// the first, so that every record's entry leads to record 1 (of its size).
+void point_index_at_first_record(const std::string& shx_path);
+
 } // namespace ko_test

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ko_win_standin.h"
+#include "output_file.h"
 #include "spatial_reference.h"
 
 using namespace Esrigeodatabase_tlb;
@@ -35,9 +36,20 @@ std::string read_text(const std::string& path) {
     return in ? text.str() : std::string();
 }
 
+// The files a creation wrote before it failed: a .prj is written last, so a
+// .prj of the name is never the creation's and stays.
 void remove_files(const std::string& base) {
-    for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
         std::remove((base + ext).c_str());
+}
+
+// The projection file of a new class whose spatial reference has a text.
+HRESULT write_projection(const std::string& base, ISpatialReference* reference) {
+    const std::string wkt = reference_wkt(reference);
+    std::string error;
+    if (wkt.empty() || write_output_text(base + ".prj", wkt, error))
+        return S_OK;
+    return fail(E_FAIL, "cannot create the shapefile " + base + ".shp: " + error);
 }
 
 field_definition special_field(const char16_t* name, esriFieldType type) {
@@ -48,6 +60,14 @@ field_definition special_field(const char16_t* name, esriFieldType type) {
     f.editable = type == esriFieldTypeGeometry;
     f.required = true;
     return f;
+}
+
+// A shapefile keeps no object-id column: its object id is the record number,
+// named FID whether the class was opened or created (whatever name a create
+// asked for), so that a table column of any other name, OBJECTID included,
+// is a field like the others.
+field_definition object_id_field() {
+    return special_field(u"FID", esriFieldTypeOID);
 }
 
 } // namespace
@@ -87,7 +107,7 @@ HRESULT feature_class_obj::open(IWorkspace* workspace, const std::string& base,
 }
 
 void feature_class_obj::read_fields_from_file() {
-    add_class_field(special_field(u"FID", esriFieldTypeOID), -1);
+    add_class_field(object_id_field(), -1);
     geometry_definition g;
     g.type = shape_type_;
     g.has_z = file_->shape_type() / 10 == 1;
@@ -135,11 +155,8 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
     TComInterface<IFeatureClass> holder = hold<IFeatureClass>(c);
     c->reference_ = g.reference ? g.reference : make_spatial_reference("");
     HRESULT hr = c->set_up_new(fields, shape_field);
-    std::string wkt = reference_wkt(c->reference_);
-    if (SUCCEEDED(hr) && !wkt.empty()) {
-        std::ofstream prj(base + ".prj", std::ios::binary);
-        prj << wkt;
-    }
+    if (SUCCEEDED(hr))
+        hr = write_projection(base, c->reference_);
     if (FAILED(hr)) {
         holder.Reset();
         remove_files(base);
@@ -151,8 +168,8 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
     return S_OK;
 }
 
-// The requested fields in their order: an object-id field first when none
-// was asked for, every attribute field a column of the table.
+// The requested fields in their order: the object id (first when none was
+// asked for), the shape field, every attribute field a column of the table.
 HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& shape_field) {
     LONG count = 0;
     requested->get_FieldCount(&count);
@@ -168,15 +185,19 @@ HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& 
         wanted.push_back(d);
     }
     if (!has_oid)
-        add_class_field(special_field(u"FID", esriFieldTypeOID), -1);
+        add_class_field(object_id_field(), -1);
     for (field_definition& d : wanted) {
-        if (d.type == esriFieldTypeOID || d.type == esriFieldTypeGeometry) {
-            if (d.type == esriFieldTypeGeometry && !same_name(d.name, shape_field))
+        if (d.type == esriFieldTypeOID) {
+            add_class_field(object_id_field(), -1);
+            continue;
+        }
+        if (d.type == esriFieldTypeGeometry) {
+            if (!same_name(d.name, shape_field))
                 continue;
             geometry_definition g;
             if (read_geometry_definition(d.geometry, g))
                 d.geometry = make_geometry_definition(g);
-            d.editable = d.type == esriFieldTypeGeometry;
+            d.editable = true;
             add_class_field(d, -1);
             continue;
         }
@@ -228,8 +249,12 @@ bool feature_class_obj::accepts(IGeometry* shape) const {
 }
 
 HRESULT feature_class_obj::read_feature(int record, IFeature** out) {
+    TComInterface<IGeometry> shape;
+    std::string error;
+    if (!file_->read_shape(record, reference_, shape, error))
+        return fail(E_FAIL, error);
     auto* f = new feature_obj(this, record);
-    f->set_shape(file_->read_shape(record, reference_));
+    f->set_shape(shape);
     for (LONG i = 0; i < field_count(); ++i)
         if (info_[i].column >= 0)
             f->set_value(i, file_->read_value(record, info_[i].column, info_[i].type));

@@ -1,6 +1,7 @@
 // Feature classes of shapefiles, their features and cursors. One class object
 // stands for one shapefile at a time: opening a file whose class object is
-// alive gives that object. Object identifiers are the record numbers from 0.
+// alive gives that object. Object identifiers are the record numbers from 0,
+// in the field FID.
 #pragma once
 
 #include <memory>

@@ -1,12 +1,18 @@
 #include "shapefile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "ko_win_standin.h"
+#include "output_file.h"
 
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;
@@ -25,6 +31,82 @@ SAHooks* hooks() {
         return x;
     }();
     return &h;
+}
+
+// What the opening of files did while one shapefile was created: the files
+// it made, to be removed when the creation fails, and the first refusal.
+struct creation_log {
+    std::vector<std::string> made;
+    std::string error;
+};
+thread_local creation_log* g_creation = nullptr;
+
+// The log that shapelib's opening writes into while it lives.
+class logging {
+public:
+    explicit logging(creation_log& log) { g_creation = &log; }
+    ~logging() { g_creation = nullptr; }
+    logging(const logging&) = delete;
+    logging& operator=(const logging&) = delete;
+};
+
+SAFile refuse_creation(const char* name, int error) {
+    if (g_creation && g_creation->error.empty())
+        g_creation->error = output_error(name, error);
+    errno = error;
+    return nullptr;
+}
+
+// shapelib's opening while it creates a shapefile: "wb" makes a new file
+// (never over a file that is there, never through a link at its name), "r+b"
+// reopens the file it has just made, again without following a link.
+SAFile open_for_creation(const char* name, const char* access) {
+    const bool make = access[0] == 'w';
+    if (!make && !(access[0] == 'r' && std::strchr(access, '+')))
+        return refuse_creation(name, EINVAL);
+    const int fd = ko_win::open_output_file(name, make ? O_WRONLY | O_CREAT | O_EXCL : O_RDWR);
+    if (fd < 0)
+        return refuse_creation(name, errno);
+    if (make && g_creation)
+        g_creation->made.push_back(name);
+    FILE* stream = ::fdopen(fd, make ? "wb" : "r+b");
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        return refuse_creation(name, error);
+    }
+    return reinterpret_cast<SAFile>(stream);
+}
+
+// Asked to forget a table's code page file, shapelib would delete whatever
+// bears its name; the host writes that file itself.
+int keep_file(const char*) {
+    return 0;
+}
+
+SAHooks* creation_hooks() {
+    static SAHooks h = [] {
+        SAHooks x = *hooks();
+        x.FOpen = open_for_creation;
+        x.Remove = keep_file;
+        return x;
+    }();
+    return &h;
+}
+
+// Makes the .shp, .shx and .dbf as new files, then writes the code page file
+// (over a regular file of its name: shapelib would write it through a link).
+// False when any of them fails; the log says what, and what was made.
+bool make_files(const std::string& base, int shape_type, const std::string& code_page,
+                SHPHandle& shp, DBFHandle& dbf, creation_log& log) {
+    {
+        logging during(log);
+        shp = SHPCreateLL(base.c_str(), shape_type, creation_hooks());
+        dbf = shp ? DBFCreateLL((base + ".dbf").c_str(), nullptr, creation_hooks()) : nullptr;
+    }
+    if (!shp || !dbf || !log.error.empty())
+        return false;
+    return write_output_text(base + ".cpg", code_page, log.error);
 }
 
 // The code page of a .cpg text or language driver; the ANSI code page when
@@ -129,15 +211,19 @@ std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string&
     return f;
 }
 
+// A creation that fails removes the files it made, and no other.
 std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_type,
                                              std::string& error) {
     std::unique_ptr<shapefile> f(new shapefile());
     f->code_page_ = GetACP();
-    std::string cpg = f->code_page_ == CP_UTF8 ? "UTF-8" : std::to_string(f->code_page_);
-    f->shp_ = SHPCreateLL(base.c_str(), shape_type, hooks());
-    f->dbf_ = f->shp_ ? DBFCreateLL((base + ".dbf").c_str(), cpg.c_str(), hooks()) : nullptr;
-    if (!f->shp_ || !f->dbf_) {
-        error = "cannot create the shapefile " + base + ".shp";
+    const std::string cpg = f->code_page_ == CP_UTF8 ? "UTF-8" : std::to_string(f->code_page_);
+    creation_log log;
+    if (!make_files(base, shape_type, cpg, f->shp_, f->dbf_, log)) {
+        error = "cannot create the shapefile " + base + ".shp" +
+                (log.error.empty() ? std::string() : ": " + log.error);
+        f.reset();
+        for (const std::string& made : log.made)
+            std::remove(made.c_str());
         return nullptr;
     }
     f->shape_type_ = shape_type;

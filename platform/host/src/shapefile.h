@@ -33,8 +33,13 @@ public:
     // The corners of the box around every shape; none without shapes.
     std::vector<vertex> bounds() const;
 
-    // The shape of a record with the spatial reference; null for a null shape.
-    TComInterface<IGeometry> read_shape(int record, ISpatialReference* reference) const;
+    // The shape of a record with the spatial reference into shape; null for a
+    // null shape. False, with a message naming the file and the record, when
+    // the record cannot be read or its header carries another number than the
+    // record's own: an index entry that leads elsewhere would pass another
+    // record's shape off as this one's.
+    bool read_shape(int record, ISpatialReference* reference, TComInterface<IGeometry>& shape,
+                    std::string& error) const;
     // Writes a shape (null or empty: a null shape) at a record, or appends it
     // when record is -1. The record's index, or -1 on failure.
     int write_shape(int record, const geometry_object* shape);

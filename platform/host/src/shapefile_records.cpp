@@ -24,6 +24,27 @@ std::vector<vertex> vertices_of(const SHPObject& o, int first, int end) {
     return v;
 }
 
+// The number in the header of the record read last (1-based, big-endian, at
+// the record's start). shapelib reads a record whole, header first, into its
+// one buffer, so the check costs no read of its own.
+uint32_t header_number(const SHPInfo& shp) {
+    const unsigned char* r = shp.pabyRec;
+    return static_cast<uint32_t>(r[0]) << 24 | static_cast<uint32_t>(r[1]) << 16 |
+           static_cast<uint32_t>(r[2]) << 8 | static_cast<uint32_t>(r[3]);
+}
+
+// What is wrong with the record just read (record from 0); empty when
+// nothing is.
+std::string record_fault(const SHPObject* o, const SHPInfo& shp, int record) {
+    if (!o)
+        return "the record cannot be read";
+    const uint32_t number = header_number(shp);
+    if (number != static_cast<uint32_t>(record) + 1)
+        return "its header carries the number " + std::to_string(number) +
+               ": the index does not lead to it";
+    return "";
+}
+
 host_object* shape_of(const SHPObject& o, esriGeometryType type) {
     if (type == esriGeometryPoint)
         return new_point_object({o.padfX[0], o.padfY[0]});
@@ -113,15 +134,22 @@ bool column_of(const field_definition& f, char& type, int& width, int& decimals)
 
 } // namespace
 
-TComInterface<IGeometry> shapefile::read_shape(int record, ISpatialReference* reference) const {
-    TComInterface<IGeometry> result;
+bool shapefile::read_shape(int record, ISpatialReference* reference,
+                           TComInterface<IGeometry>& shape, std::string& error) const {
+    shape = nullptr;
     object_ptr o(SHPReadObject(shp_, record));
-    esriGeometryType type = o ? geometry_type_of(o->nSHPType) : esriGeometryNull;
+    const std::string fault = record_fault(o.get(), *shp_, record);
+    if (!fault.empty()) {
+        error =
+            "read error in " + base_ + ".shp, record " + std::to_string(record + 1) + ": " + fault;
+        return false;
+    }
+    esriGeometryType type = geometry_type_of(o->nSHPType);
     if (type == esriGeometryNull || o->nVertices == 0)
-        return result;
-    result = hold<IGeometry>(shape_of(*o, type));
-    result->putref_SpatialReference(reference);
-    return result;
+        return true;
+    shape = hold<IGeometry>(shape_of(*o, type));
+    shape->putref_SpatialReference(reference);
+    return true;
 }
 
 int shapefile::write_shape(int record, const geometry_object* shape) {

@@ -73,6 +73,13 @@ bool valid_path(const std::string& ansi_path);
 // Whether an existing file (a Linux path) is read-only as the platform sees
 // it: no write permission bit is set, or the process may not write it.
 bool read_only_file(const std::string& native);
+// Opens a file to be written (a Linux path) with the open(2) flags given
+// (O_WRONLY or O_RDWR, with O_CREAT, O_EXCL, O_TRUNC, O_APPEND as wanted),
+// never through a link at its name: a symbolic link there is refused with
+// ELOOP (EEXIST with O_EXCL), a file with another name as well (a hard link)
+// with EMLINK, anything but a regular file with EINVAL. O_TRUNC empties the
+// file only once it has passed. The descriptor, or -1 with errno.
+int open_output_file(const std::string& native, int flags);
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
 // $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg.

@@ -4,8 +4,19 @@
 // with '\' as a separator, and a name the platform does not allow (a '?' that
 // stood for a character the code page lacks, for one) is refused with EINVAL
 // instead of making a file of that name.
+//
+// A file opened to be written ("w", "a", "r+" and their '+', 'b', 't' and
+// 'x' forms) is opened as an output: never through a link at its name (see
+// open_output_file). "w" still creates a new file or empties the one that is
+// there, "r+" still updates an existing file in place; "x" makes it new.
+// Reading ("r", "rb") is as the C library does it.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "ko_win_standin.h"
 
@@ -20,6 +31,82 @@ bool refused(const char* path) {
     errno = EINVAL;
     return true;
 }
+
+bool reads_only(const char* mode) {
+    return mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+}
+
+// The open(2) flags of a mode that writes, and the same mode as fdopen takes
+// it; false for a mode the run-time library does not know.
+bool output_mode(const char* mode, int& flags, const char*& stdio_mode) {
+    const bool update = std::strchr(mode, '+') != nullptr;
+    flags = update ? O_RDWR : O_WRONLY;
+    switch (mode[0]) {
+    case 'r':
+        stdio_mode = "r+";
+        break;
+    case 'w':
+        flags |= O_CREAT | O_TRUNC;
+        stdio_mode = update ? "w+" : "w";
+        break;
+    case 'a':
+        flags |= O_CREAT | O_APPEND;
+        stdio_mode = update ? "a+" : "a";
+        break;
+    default:
+        return false;
+    }
+    if (std::strchr(mode, 'x') != nullptr)
+        flags |= O_EXCL;
+    return true;
+}
+
+// The output's descriptor for a mode that writes, or -1 with errno.
+int open_output(const char* path, const char* mode, const char*& stdio_mode) {
+    int flags = 0;
+    if (!output_mode(mode, flags, stdio_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ko_win::open_output_file(native(path), flags);
+}
+
+FILE* open_stream(const char* path, const char* mode) {
+    if (reads_only(mode))
+        return std::fopen(native(path).c_str(), mode);
+    const char* stdio_mode = nullptr;
+    const int fd = open_output(path, mode, stdio_mode);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = ::fdopen(fd, stdio_mode);
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+// The stream is reopened on the descriptor that passed, by its name in
+// /proc, so that no link planted at the path in between is followed.
+FILE* reopen_stream(const char* path, const char* mode, FILE* stream) {
+    if (reads_only(mode))
+        return std::freopen(native(path).c_str(), mode, stream);
+    const char* stdio_mode = nullptr;
+    const int fd = open_output(path, mode, stdio_mode);
+    if (fd < 0) {
+        const int error = errno;
+        std::fclose(stream);
+        errno = error;
+        return nullptr;
+    }
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    FILE* result = std::freopen(own.c_str(), stdio_mode, stream);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
 } // namespace
 
 extern "C" {
@@ -29,7 +116,7 @@ FILE* __wrap_fopen(const char* path, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(native(path).c_str(), mode);
+    return open_stream(path, mode);
 }
 
 FILE* __wrap_fopen64(const char* path, const char* mode) {
@@ -37,9 +124,11 @@ FILE* __wrap_fopen64(const char* path, const char* mode) {
 }
 
 FILE* __wrap_freopen(const char* path, const char* mode, FILE* stream) {
-    if (path && refused(path))
+    if (!path)
+        return std::freopen(nullptr, mode, stream);
+    if (refused(path) || !mode)
         return nullptr;
-    return std::freopen(path ? native(path).c_str() : nullptr, mode, stream);
+    return reopen_stream(path, mode, stream);
 }
 
 int __wrap_remove(const char* path) {

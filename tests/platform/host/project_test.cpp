@@ -1,6 +1,7 @@
 // Spatial references read from .prj files and the projection of shapes
 // between them through PROJ.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include <proj.h>
@@ -149,4 +150,38 @@ TEST_F(HostProjection, ANewClassOfAKnownSystemWritesItsPrjFile) {
     TComInterface<ISpatialReference> own;
     TComInterface<IGeoDataset>(c.get())->get_SpatialReference(&own);
     EXPECT_EQ(reference.get(), own.get());
+}
+
+// The projection file of a new class is written over a regular file of its
+// name, never through a link there: the class is not made, no file of it
+// stays, and what the link leads to is unchanged.
+TEST_F(HostProjection, ANewClassNeverWritesItsPrjThroughALink) {
+    const std::string document = dir.file("document.json");
+    std::ofstream(document) << "the document";
+    auto reference = reference_of(first_shape("utm"));
+    for (bool hard : {false, true}) {
+        std::filesystem::remove(dir.file("made.prj"));
+        if (hard)
+            std::filesystem::create_hard_link(document, dir.file("made.prj"));
+        else
+            std::filesystem::create_symlink(document, dir.file("made.prj"));
+        TComInterface<IFeatureClass> c;
+        EXPECT_FAILED(workspace->CreateFeatureClass(
+            bstr("made"), make_fields(esriGeometryPolyline, {}, reference), nullptr, nullptr,
+            esriFTSimple, bstr("SHAPE"), bstr(""), &c));
+        EXPECT_FALSE(c.IsBound());
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos, error.find(dir.file("made.prj"))) << error;
+        EXPECT_EQ("the document", read_file(document)) << hard;
+        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
+            EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("made") + ext))) << ext;
+    }
+    // A regular file of that name is written over.
+    std::filesystem::remove(dir.file("made.prj"));
+    std::ofstream(dir.file("made.prj")) << "old";
+    TComInterface<IFeatureClass> c;
+    ASSERT_EQ(S_OK, workspace->CreateFeatureClass(
+                        bstr("made"), make_fields(esriGeometryPolyline, {}, reference), nullptr,
+                        nullptr, esriFTSimple, bstr("SHAPE"), bstr(""), &c));
+    EXPECT_EQ(utm, read_file(dir.file("made.prj")));
 }

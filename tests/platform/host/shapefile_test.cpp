@@ -3,6 +3,7 @@
 #include <shapefil.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "host_test_support.h"
 
@@ -297,6 +298,91 @@ TEST(HostShapefile, ObjectIdsComeWithStoringAndTheirFieldsAreNotEditable) {
     EXPECT_FAILED(c->GetFeature(1, &again));
 }
 
+std::string oid_field_name(IFeatureClass* c) {
+    BSTR name = nullptr;
+    c->get_OIDFieldName(&name);
+    return utf8(name);
+}
+
+// A shapefile has no object-id column: its object id is FID whether the class
+// was created (asked for OBJECTID) or opened, so a table column OBJECTID, as
+// databases export one, is an attribute field like any other.
+TEST(HostShapefile, TheObjectIdHasOneNameWhetherCreatedOrOpened) {
+    temp_folder dir;
+    {
+        auto c =
+            create_class(open_workspace(dir.path()), "ids",
+                         make_fields(esriGeometryPolyline, {{"OBJECTID", esriFieldTypeInteger}}));
+        ASSERT_TRUE(c.IsBound());
+        EXPECT_EQ("FID", oid_field_name(c));
+        EXPECT_EQ(0, find(c, "FID"));
+        ASSERT_EQ(2, find(c, "OBJECTID"));
+        TComInterface<IFeature> f;
+        c->CreateFeature(&f);
+        f->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
+        ASSERT_EQ(S_OK, f->put_Value(2, long_variant(12)));
+        ASSERT_EQ(S_OK, f->Store());
+    }
+    auto reopened = open_class(dir.path(), "ids");
+    EXPECT_EQ("FID", oid_field_name(reopened));
+    EXPECT_EQ(0, find(reopened, "FID"));
+    EXPECT_EQ(2, find(reopened, "OBJECTID"));
+    TComInterface<IFeature> f;
+    ASSERT_EQ(S_OK, reopened->GetFeature(0, &f));
+    VARIANT v;
+    f->get_Value(2, &v);
+    EXPECT_EQ(12, v.lVal);
+    // The reopened class takes a copy of its own fields as a new class does.
+    auto copy =
+        create_class(open_workspace(dir.path()), "copy", make_fields(esriGeometryPolyline, {}));
+    TComInterface<IFields> fields;
+    reopened->get_Fields(&fields);
+    TComInterface<IField> column;
+    fields->get_Field(2, &column);
+    EXPECT_EQ(S_OK, copy->AddField(column));
+    EXPECT_EQ(2, find(copy, "OBJECTID"));
+    reopened = nullptr;
+    f = nullptr;
+    DBFHandle dbf = DBFOpen(dir.file("ids.dbf").c_str(), "rb");
+    ASSERT_EQ(1, DBFGetFieldCount(dbf));
+    EXPECT_EQ("OBJECTID", field_name(dbf, 0));
+    EXPECT_EQ(12, DBFReadIntegerAttribute(dbf, 0, 0));
+    DBFClose(dbf);
+}
+
+// An index whose entries all lead to the first record would give every
+// later feature the first one's shape with its own values. Such a record is
+// a read error naming the file and the record, by a search as by its id.
+TEST(HostShapefile, ARecordOtherThanItsIndexEntryNamesIsAReadError) {
+    temp_folder dir;
+    SHPHandle shp = SHPCreate(dir.file("lies").c_str(), SHPT_ARC);
+    DBFHandle dbf = DBFCreate(dir.file("lies.dbf").c_str());
+    DBFAddField(dbf, "ABS", FTInteger, 9, 0);
+    for (int i = 0; i < 3; ++i) {
+        const double x[2] = {double(i), double(i)}, y[2] = {0, 1};
+        SHPObject* o = SHPCreateSimpleObject(SHPT_ARC, 2, x, y, nullptr);
+        SHPWriteObject(shp, -1, o);
+        SHPDestroyObject(o);
+        DBFWriteIntegerAttribute(dbf, i, 0, 10 * (i + 1));
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
+    ko_test::point_index_at_first_record(dir.file("lies.shx"));
+
+    auto c = open_class(dir.path(), "lies");
+    TComInterface<IFeatureCursor> cursor;
+    ASSERT_EQ(S_OK, c->Search(nullptr, VARIANT_FALSE, &cursor));
+    TComInterface<IFeature> f;
+    EXPECT_EQ(S_OK, cursor->NextFeature(&f)) << "record 1 is where its entry leads";
+    EXPECT_FAILED(cursor->NextFeature(&f));
+    EXPECT_FALSE(f.IsBound());
+    std::string error = ko_test::take_error_description();
+    EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 2")) << error;
+    EXPECT_FAILED(c->GetFeature(2, &f));
+    error = ko_test::take_error_description();
+    EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 3")) << error;
+}
+
 TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     temp_folder dir;
     auto workspace = open_workspace(dir.path());
@@ -328,6 +414,57 @@ TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     EXPECT_FAILED(factory->Open(properties, 0, &none));
     VariantClear(&folder);
     EXPECT_FALSE(none.IsBound());
+}
+
+// The files of a new class are made as new files, never over a file that is
+// there nor through a link at their name; the code page file is written over
+// a regular file only. A creation that is refused removes what it made and
+// leaves the file in its way, and what a link leads to, as they were.
+TEST(HostShapefile, ANewClassIsNeverWrittenOverAFileOrThroughALink) {
+    enum planted_kind { regular, dangling, symbolic, hard };
+    struct planted {
+        const char* ext;
+        planted_kind kind;
+        const char* reported;
+    };
+    const std::vector<planted> cases = {
+        {".shx", regular, "exists already"},        {".dbf", dangling, "is a symbolic link"},
+        {".shx", symbolic, "is a symbolic link"},   {".cpg", symbolic, "is a symbolic link"},
+        {".cpg", hard, "has another name as well"}, {".dbf", hard, "exists already"},
+    };
+    temp_folder dir;
+    const std::string document = dir.file("document.json");
+    const std::string stray = dir.file("stray");
+    std::ofstream(document) << "the document";
+    auto workspace = open_workspace(dir.path());
+    for (const planted& c : cases) {
+        const std::string name = dir.file(std::string("new") + c.ext);
+        std::filesystem::remove(name);
+        if (c.kind == regular)
+            std::ofstream(name) << "old";
+        else if (c.kind == hard)
+            std::filesystem::create_hard_link(document, name);
+        else
+            std::filesystem::create_symlink(c.kind == dangling ? stray : document, name);
+        EXPECT_FALSE(create_class(workspace, "new", make_fields(esriGeometryPolyline, {})))
+            << c.ext << " " << c.kind;
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos, error.find(name + " " + c.reported)) << error;
+        EXPECT_EQ("the document", read_file(document)) << c.ext << " " << c.kind;
+        EXPECT_FALSE(std::filesystem::exists(stray)) << c.ext << " " << c.kind;
+        EXPECT_TRUE(std::filesystem::is_symlink(name) || std::filesystem::exists(name)) << c.ext;
+        for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+            if (ext != std::string(c.ext)) {
+                EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("new") + ext)))
+                    << c.ext << " " << c.kind << ": " << ext;
+            }
+        }
+        std::filesystem::remove(name);
+    }
+    // A regular code page file is written over.
+    std::ofstream(dir.file("new.cpg")) << "866";
+    ASSERT_TRUE(create_class(workspace, "new", make_fields(esriGeometryPolyline, {})));
+    EXPECT_EQ("1251", read_file(dir.file("new.cpg")));
 }
 
 TEST(HostShapefile, PolygonRingsAreWrittenClosedAndComeBackInOrder) {

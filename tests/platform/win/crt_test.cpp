@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "test_objects.h"
 
@@ -67,6 +73,110 @@ TEST(Crt, NamesThePlatformDoesNotAllowAreRefused) {
     ASSERT_TRUE(ko_win::exact_ansi_path("/t/" + folder_utf8, ansi));
     EXPECT_EQ("/t/" + folder_1251, ansi);
     EXPECT_TRUE(ko_win::valid_path("c:\\a\\b.shp"));
+}
+
+std::string content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A file opened to be written is never written through a link at its name:
+// a symbolic link, dangling or not, and a file with a second name are
+// refused, and what they lead to stays as it was.
+TEST(Crt, WritingNeverGoesThroughALinkAtTheName) {
+    enum link_kind { dangling, symbolic, hard };
+    struct refused_case {
+        const char* mode;
+        link_kind kind;
+        int error;
+    };
+    const std::vector<refused_case> cases = {
+        {"wb+", dangling, ELOOP}, {"wb+", symbolic, ELOOP}, {"wt", symbolic, ELOOP},
+        {"a", symbolic, ELOOP},   {"r+b", symbolic, ELOOP}, {"wb+", hard, EMLINK},
+        {"wt", hard, EMLINK},     {"r+", hard, EMLINK},     {"wx", symbolic, EEXIST},
+    };
+    temp_registry temp;
+    const std::string document = temp.dir + "/document.json";
+    const std::string stray = temp.dir + "/stray.shp";
+    const std::string name = temp.dir + "\\out.prj";
+    const std::string native = ko_win::native_path(name);
+    put(document, "the document");
+    for (const refused_case& c : cases) {
+        fs::remove(native);
+        if (c.kind == hard)
+            fs::create_hard_link(document, native);
+        else
+            fs::create_symlink(c.kind == dangling ? stray : document, native);
+        errno = 0;
+        EXPECT_EQ(nullptr, std::fopen(name.c_str(), c.mode)) << c.mode << " " << c.kind;
+        EXPECT_EQ(c.error, errno) << c.mode << " " << c.kind;
+        EXPECT_EQ("the document", content(document)) << c.mode << " " << c.kind;
+        EXPECT_FALSE(fs::exists(stray)) << c.mode << " " << c.kind;
+    }
+    // A stream reopened onto such a name is refused the same way.
+    FILE* f = std::fopen((temp.dir + "/other.txt").c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(nullptr, std::freopen(name.c_str(), "w", f));
+    EXPECT_EQ("the document", content(document));
+    // Reading follows a link as the C library does.
+    fs::remove(native);
+    fs::create_symlink(document, native);
+    f = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    std::fclose(f);
+    // Something other than a regular file is refused: a fifo (its reader
+    // opened here, so that no open waits for one).
+    const std::string fifo = temp.dir + "/fifo";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_LE(0, reader);
+    f = std::fopen(fifo.c_str(), "w");
+    EXPECT_EQ(nullptr, f);
+    if (f != nullptr)
+        std::fclose(f);
+    ::close(reader);
+}
+
+// The modes the writers use keep their meaning on a regular file: "w" creates
+// it or empties it, "r+" updates it in place, "x" wants it new.
+TEST(Crt, WritingModesOnARegularFile) {
+    temp_registry temp;
+    const std::string path = temp.dir + "\\a.shp";
+    const std::string native = ko_win::native_path(path);
+    FILE* f = std::fopen(path.c_str(), "wb+");
+    ASSERT_NE(nullptr, f);
+    std::fputs("first", f);
+    std::fseek(f, 0, SEEK_SET);
+    char back[6] = {};
+    EXPECT_EQ(5u, std::fread(back, 1, 5, f));
+    EXPECT_STREQ("first", back);
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(nullptr, f);
+    std::fputs("second", f);
+    std::fclose(f);
+    EXPECT_EQ("second", content(native));
+    f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    std::fputs("S", f);
+    std::fclose(f);
+    EXPECT_EQ("Second", content(native));
+    f = std::fopen(path.c_str(), "a");
+    ASSERT_NE(nullptr, f);
+    std::fputs("!", f);
+    std::fclose(f);
+    EXPECT_EQ("Second!", content(native));
+    errno = 0;
+    EXPECT_EQ(nullptr, std::fopen(path.c_str(), "wx"));
+    EXPECT_EQ(EEXIST, errno);
+    EXPECT_EQ(nullptr, std::fopen((temp.dir + "/missing.txt").c_str(), "r+"));
+    f = std::fopen((temp.dir + "/new.txt").c_str(), "wbx");
+    ASSERT_NE(nullptr, f);
+    std::fclose(f);
 }
 
 } // namespace

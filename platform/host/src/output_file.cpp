@@ -1,0 +1,65 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ko_win_standin.h"
+
+namespace ko_host {
+namespace {
+
+bool symbolic_link(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string output_error(const std::string& path, int error) {
+    if (error == ELOOP || (error == EEXIST && symbolic_link(path)))
+        return "the file " + path +
+               " is a symbolic link; an output is never written through a link";
+    if (error == EEXIST)
+        return "the file " + path + " exists already";
+    if (error == EMLINK)
+        return "the file " + path +
+               " has another name as well (a hard link); writing it would change that file too";
+    if (error == EINVAL)
+        return path + " is not a regular file";
+    return "the file " + path + " cannot be written: " + std::strerror(error);
+}
+
+bool write_output_text(const std::string& path, const std::string& text, std::string& error) {
+    const int fd = ko_win::open_output_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) {
+        error = output_error(path, errno);
+        return false;
+    }
+    const bool written = write_all(fd, text);
+    const int write_errno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        error = output_error(path, written ? errno : write_errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ko_host

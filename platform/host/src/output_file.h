@@ -1,0 +1,19 @@
+// The host's own output files: the files of a new shapefile, and the small
+// files beside it (.cpg, .prj), which are written over a regular file of
+// their name. None is ever written through a link at its name
+// (ko_win::open_output_file).
+#pragma once
+
+#include <string>
+
+namespace ko_host {
+
+// What kept the file from being opened to be written, from the errno of the
+// refused open, naming the file.
+std::string output_error(const std::string& path, int error);
+
+// Writes the whole text into the file, created or emptied; false with a
+// message naming the file.
+bool write_output_text(const std::string& path, const std::string& text, std::string& error);
+
+} // namespace ko_host
