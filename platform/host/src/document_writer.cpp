@@ -401,38 +401,6 @@ void outline_layers(IUnknown* holder, int depth, std::ostringstream& out) {
     }
 }
 
-// Writes the text into a new file beside the path, made for this save alone:
-// a file or link of that name that is already there is never written
-// through. False with errno when it fails; temporary then names what was
-// made, if anything.
-bool write_new_file(const std::string& path, const std::string& text, std::string& temporary) {
-    int fd = -1;
-    for (int n = 1; fd < 0 && n <= 100; ++n) {
-        temporary = path + ".saving" + (n > 1 ? "-" + std::to_string(n) : "");
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        temporary.clear();
-        return false;
-    }
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return ::close(fd) == 0;
-}
-
 } // namespace
 
 std::string document_json(IApplication* application, const std::string& base_folder) {
@@ -464,7 +432,8 @@ void save_document(IApplication* application, const std::string& path) {
     std::string base = target.parent_path().string();
     std::string text = document_json(application, base.empty() ? "." : base);
     std::string temporary;
-    if (!write_new_file(path, text, temporary)) {
+    // A new file of its own beside the path, renamed over it once written.
+    if (!ko_win::write_new_file(path + ".saving", text, temporary)) {
         std::string reason = std::strerror(errno);
         if (!temporary.empty())
             std::remove(temporary.c_str());

@@ -17,19 +17,6 @@ bool symbolic_link(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-bool write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string output_error(const std::string& path, int error) {
@@ -52,7 +39,7 @@ bool write_output_text(const std::string& path, const std::string& text, std::st
         error = output_error(path, errno);
         return false;
     }
-    const bool written = write_all(fd, text);
+    const bool written = ko_win::write_all(fd, text);
     const int write_errno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {

@@ -80,6 +80,14 @@ bool read_only_file(const std::string& native);
 // with EMLINK, anything but a regular file with EINVAL. O_TRUNC empties the
 // file only once it has passed. The descriptor, or -1 with errno.
 int open_output_file(const std::string& native, int flags);
+// Writes all of the text to the descriptor, going on after an interrupted
+// write; false with errno when a write fails.
+bool write_all(int fd, const std::string& text);
+// Writes the text into a new file of its own, named `base` or, when that
+// name is taken, `base-2` and so on: a file or link of the name already
+// there is never written through. The name made goes into `made` (empty
+// when none was made); false with errno when it fails.
+bool write_new_file(const std::string& base, const std::string& text, std::string& made);
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
 // $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg.

@@ -53,4 +53,37 @@ int open_output_file(const std::string& native, int flags) {
     return blocking(fd);
 }
 
+bool write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool write_new_file(const std::string& base, const std::string& text, std::string& made) {
+    int fd = -1;
+    for (int n = 1; fd < 0 && n <= 100; ++n) {
+        made = base + (n > 1 ? "-" + std::to_string(n) : "");
+        fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        made.clear();
+        return false;
+    }
+    const bool written = write_all(fd, text);
+    const int error = errno;
+    if (::close(fd) != 0)
+        return false;
+    errno = error;
+    return written;
+}
+
 } // namespace ko_win

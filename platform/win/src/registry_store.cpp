@@ -354,46 +354,14 @@ std::string replaced_file(const std::string& path) {
     return path;
 }
 
-bool write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the text into a file beside the path that this save makes for
-// itself: a file or link of that name that is there already is never written
-// through. False when it fails; temp then names what was made, if anything.
-bool write_new_file(const std::string& path, const std::string& text, std::string& temp) {
-    const std::string base = path + ".new." + std::to_string(::getpid());
-    int fd = -1;
-    for (int n = 1; fd < 0 && n <= 100; ++n) {
-        temp = base + (n > 1 ? "-" + std::to_string(n) : "");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        temp.clear();
-        return false;
-    }
-    const bool written = write_all(fd, text);
-    return ::close(fd) == 0 && written;
-}
-
 // Replaces the file (no link) by one that holds the tree.
 LONG save(const std::string& file, const registry::key& roots) {
     // The file is replaced by a new one, which its own mode would not stop.
     if (read_only_file(file))
         return ERROR_ACCESS_DENIED;
     std::string temp;
-    if (!write_new_file(file, registry_text(roots), temp) ||
+    // A name of this process alone, so that a second writer never meets it.
+    if (!write_new_file(file + ".new." + std::to_string(::getpid()), registry_text(roots), temp) ||
         std::rename(temp.c_str(), file.c_str()) != 0) {
         if (!temp.empty())
             std::remove(temp.c_str());
