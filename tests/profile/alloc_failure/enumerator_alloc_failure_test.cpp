@@ -13,27 +13,11 @@
 #include "failing_new.h"
 #include "profile/vyt_selvor_tlb.h"
 #include "server_module.h"
+#include "support/counting_sink.h"
 
 using namespace Vyt_selvor_tlb;
 
 namespace {
-
-// A sink of the command's events dispinterface, which has no members; it
-// only counts the references the connection point takes on it.
-class sink_object : public IUnknown {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        *object = nullptr;
-        if (riid != IID_IUnknown && riid != DIID_Iko_selvor_command_implEvents)
-            return E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    ULONG refs = 1;
-};
 
 // One operation that hands out an enumerator through its out pointer.
 struct hand_out_case {
@@ -84,7 +68,7 @@ TEST(AllocationFailure, EnumeratorsAnswerOutOfMemory) {
     }
     TComInterface<IConnectionPoint> point;
     ASSERT_EQ(S_OK, container->FindConnectionPoint(DIID_Iko_selvor_command_implEvents, &point));
-    sink_object sink;
+    ko_test::counting_sink sink(DIID_Iko_selvor_command_implEvents);
     DWORD cookie = 0;
     ASSERT_EQ(S_OK, point->Advise(&sink, &cookie));
     TComInterface<IEnumConnectionPoints> points;

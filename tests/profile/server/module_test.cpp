@@ -1,6 +1,7 @@
 // The module through the loader: class objects, creation plain and
 // aggregated, the lock count and the connection points.
 #include "server_fixture.h"
+#include "support/counting_sink.h"
 
 using namespace Esrisystemui_tlb;
 using namespace Vyt_selvor_tlb;
@@ -137,25 +138,7 @@ TEST_F(module_test, UnloadWaitsForObjectsAndLocksButNotForAHeldFactory) {
     EXPECT_EQ(S_OK, entry().can_unload_now());
 }
 
-// A sink of an events dispinterface, which has no members.
-class sink_object : public dispatch_stub {
-public:
-    explicit sink_object(const IID& events) : f_events(events) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        *object = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IDispatch && riid != f_events)
-            return E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-    ULONG refs = 1;
-
-private:
-    IID f_events;
-};
+using sink_object = ko_test::counting_sink;
 
 TEST_F(module_test, ConnectionPointTakesFiveSinksOfItsEventsInterface) {
     struct point_case {
