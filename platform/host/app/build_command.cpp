@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <set>
 #include <stdexcept>
@@ -214,13 +213,9 @@ std::string shown_name(ILayer* layer) {
 // graphs and the line crossings, polygon layers for the polygon crossings.
 std::vector<TComInterface<IFeatureLayer>> listed_layers(IMap* map, Tko_selvor_page page) {
     std::vector<TComInterface<IFeatureLayer>> layers;
-    list_map_layers(map, IID_IFeatureLayer, selvor_layer_types(page),
-                    [&](ILayer* layer, const String&) {
-                        TComInterface<IFeatureLayer> feature_layer;
-                        if (SUCCEEDED(layer->QueryInterface(
-                                IID_IFeatureLayer, reinterpret_cast<void**>(&feature_layer))))
-                            layers.push_back(feature_layer);
-                    });
+    list_map_layers(
+        map, IID_IFeatureLayer, selvor_layer_types(page),
+        [&](ILayer* layer, const String&) { layers.push_back(feature_layer_of(layer)); });
     return layers;
 }
 
@@ -248,9 +243,8 @@ TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name, Tko_
     bool in_map = false;
     list_map_layers(map, IID_IFeatureLayer, Tko_arcgis_geometry_types(),
                     [&](ILayer* layer, const String&) {
-                        TComInterface<IFeatureLayer> feature_layer(layer);
                         in_map = in_map || shown_name(layer) == name ||
-                                 (feature_layer && dataset_name(feature_layer) == name);
+                                 dataset_name(feature_layer_of(layer)) == name;
                     });
     throw bad_input((in_map ? "the layer " + name + " cannot serve here"
                             : "the focus map has no feature layer " + name) +
