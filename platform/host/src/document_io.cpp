@@ -1,9 +1,5 @@
 // What reading and writing documents share: files read whole with a bound,
 // and the description parsed with the place of its first problem.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -13,27 +9,12 @@
 
 #include "document_io.h"
 #include "ko_host_standin.h"
+#include "ko_win_standin.h"
 
 namespace ko_host {
 namespace {
 
 using json = nlohmann::json;
-
-// A file descriptor closed when the holder goes.
-class fd_holder {
-public:
-    explicit fd_holder(int fd) : fd_(fd) {}
-    ~fd_holder() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    fd_holder(const fd_holder&) = delete;
-    fd_holder& operator=(const fd_holder&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // "line L, column C" of a byte offset in a text.
 std::string place_of(const std::string& text, size_t offset) {
@@ -135,31 +116,16 @@ void refuse_binary(const std::string& text, const std::string& source) {
 } // namespace
 
 std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind) {
-    // Opened without waiting, so that a FIFO cannot hold the reader; only a
-    // regular file is then read.
-    fd_holder fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        throw document_error(kind + " " + path + " does not open: " + std::strerror(errno));
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    std::string content;
+    if (ko_win::read_input_file(path, max_size, content))
+        return content;
+    const int error = errno;
+    if (error == EINVAL)
         throw document_error(kind + " " + path + " is not a regular file");
-    if (static_cast<unsigned long long>(st.st_size) > max_size)
+    if (error == EFBIG)
         throw document_error(kind + " " + path + " is larger than " + std::to_string(max_size) +
                              " bytes");
-    std::string content(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::read(fd.get(), &content[done], content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw document_error(kind + " " + path + " cannot be read: " + std::strerror(errno));
-        if (n == 0)
-            break; // shortened while read
-        done += static_cast<size_t>(n);
-    }
-    content.resize(done);
-    return content;
+    throw document_error(kind + " " + path + " does not open: " + std::strerror(error));
 }
 
 std::string read_regular_file(const std::string& path, size_t max_size) {

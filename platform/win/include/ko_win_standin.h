@@ -73,6 +73,13 @@ bool valid_path(const std::string& ansi_path);
 // Whether an existing file (a Linux path) is read-only as the platform sees
 // it: no write permission bit is set, or the process may not write it.
 bool read_only_file(const std::string& native);
+// Opens a file to be read (a Linux path) without waiting on a fifo: only a
+// regular file passes (anything else gives EINVAL). The descriptor, blocking
+// from then on, or -1 with errno.
+int open_input_file(const std::string& native);
+// The whole content of a regular file (open_input_file) of at most max_size
+// bytes; false with errno, EFBIG for a larger file, which is refused unread.
+bool read_input_file(const std::string& native, size_t max_size, std::string& content);
 // Opens a file to be written (a Linux path) with the open(2) flags given
 // (O_WRONLY or O_RDWR, with O_CREAT, O_EXCL, O_TRUNC, O_APPEND as wanted),
 // never through a link at its name: a symbolic link there is refused with

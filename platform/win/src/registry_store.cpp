@@ -34,6 +34,10 @@
 namespace ko_win {
 namespace {
 
+// Far more than any registry of a few servers holds; a larger file is
+// refused before a byte of it is read.
+constexpr size_t max_registry_size = 16u << 20;
+
 std::mutex g_mutex;
 std::string g_file_override;
 
@@ -244,38 +248,17 @@ LONG refusal(int error) {
     return error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_BADDB;
 }
 
-LONG read_all(int fd, std::string& text) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return ERROR_SUCCESS;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return ERROR_BADDB;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-}
-
 // The registry file's text; empty when nothing bears the name (ENOTDIR: a
-// file stands where a folder of the path would be). The type is taken from
-// the open file itself, and the open does not wait, so that a pipe never
-// holds the reader and a device never feeds it without end. Taking any of
-// them, or a file that may not be read, for an empty registry would rewrite
-// it and lose whatever keys it holds.
+// file stands where a folder of the path would be). Only a regular file of at
+// most max_registry_size bytes is read (read_input_file): taking a pipe, a
+// device, a file that may not be read or one too large to be a registry for
+// an empty registry would rewrite it and lose whatever keys it holds.
 LONG read_registry_file(const std::string& path, std::string& text) {
     text.clear();
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? ERROR_SUCCESS : refusal(errno);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refusal(errno);
-    const LONG result =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read_all(fd, text) : ERROR_BADDB;
-    ::close(fd);
-    return result;
+    return ko_win::read_input_file(path, max_registry_size, text) ? ERROR_SUCCESS : refusal(errno);
 }
 
 // ERROR_BADDB when a line cannot be read: the file is then refused whole, so

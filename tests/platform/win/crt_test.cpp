@@ -180,3 +180,36 @@ TEST(Crt, WritingModesOnARegularFile) {
 }
 
 } // namespace
+
+// Inputs are read only when they are regular files, and a small file's bound
+// is kept before anything is read: a fifo must not hold the reader, a device
+// such as /dev/zero must not feed it without end.
+TEST(Crt, InputsAreRegularFilesReadWithinTheirBound) {
+    temp_registry temp;
+    const std::string fifo = temp.dir + "/fifo", text = temp.dir + "/a.prj";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    std::ofstream(text) << "GEOGCS[]";
+    std::string content = "stale";
+    struct {
+        std::string path;
+        size_t bound;
+        int error;
+    } refused[] = {
+        {fifo, 100, EINVAL}, {"/dev/zero", 100, EINVAL},        {temp.dir, 100, EINVAL},
+        {text, 7, EFBIG},    {temp.dir + "/none", 100, ENOENT},
+    };
+    for (const auto& c : refused) {
+        if (c.error != EFBIG) {
+            EXPECT_EQ(-1, ko_win::open_input_file(c.path)) << c.path;
+        }
+        EXPECT_FALSE(ko_win::read_input_file(c.path, c.bound, content)) << c.path;
+        EXPECT_EQ(c.error, errno) << c.path;
+        EXPECT_TRUE(content.empty()) << c.path;
+    }
+    ASSERT_TRUE(ko_win::read_input_file(text, 8, content));
+    EXPECT_EQ("GEOGCS[]", content);
+    const int fd = ko_win::open_input_file(text);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(0, ::fcntl(fd, F_GETFL) & O_NONBLOCK); // blocking once it passed
+    ::close(fd);
+}
