@@ -14,8 +14,8 @@ endfunction()
 
 # The system's own sources keep their 8-bit literals in Windows-1251; the files
 # themselves stay UTF-8. Tests that compare system texts use the same setting.
-# The fuzz build (clang, which has no such setting) compiles only sources
-# without 8-bit literals and leaves it out.
+# The fuzz build (clang, which has no such setting) leaves it out: it compiles
+# copies of the system's sources recoded to 1251 instead (tests/fuzz).
 function(ko_cp1251 target)
   if(NOT KO_FUZZ)
     target_compile_options(${target} PRIVATE -fexec-charset=CP1251)

@@ -70,7 +70,7 @@ bool number_is_finite(unsigned char type, const char* text) {
 } // namespace
 
 Tko_dbf_prpdef* Tko_dbf_prpdefs::add_prpdef() {
-    f_items.emplace_back(new Tko_dbf_prpdef);
+    f_items.push_back(std::make_unique<Tko_dbf_prpdef>());
     return f_items.back().get();
 }
 

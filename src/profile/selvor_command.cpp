@@ -19,15 +19,11 @@ const OLECHAR command_caption[] = u"Построение профиля";
 
 Tko_selvor_command_implImpl::Tko_selvor_command_implImpl(IUnknown* outer)
     : Tko_com_object(outer), Tko_one_point_container(DIID_Iko_selvor_command_implEvents),
-      f_bitmap(nullptr) {
-    std::unique_ptr<TBitmap> bitmap(new TBitmap);
-    bitmap->LoadFromResourceID(ko_selvor_module().resource_instance(), command_bitmap_id);
-    f_bitmap = bitmap.release();
+      f_bitmap(std::make_unique<TBitmap>()) {
+    f_bitmap->LoadFromResourceID(ko_selvor_module().resource_instance(), command_bitmap_id);
 }
 
-Tko_selvor_command_implImpl::~Tko_selvor_command_implImpl() {
-    delete f_bitmap;
-}
+Tko_selvor_command_implImpl::~Tko_selvor_command_implImpl() {}
 
 HRESULT Tko_selvor_command_implImpl::UpdateRegistry(bool do_register) {
     return ko_update_class_registry(CLSID_ko_selvor_command_impl, PROGID_ko_selvor_command_impl,

@@ -2,6 +2,8 @@
 // the host, and a click that opens the profile dialog.
 #pragma once
 
+#include <memory>
+
 #include <vcl.h>
 #include <utilcls.h>
 
@@ -43,6 +45,6 @@ private:
                                   Vyt_selvor_tlb::CLSID_ko_selvor_command_impl, body);
     }
 
-    TBitmap* f_bitmap;
+    std::unique_ptr<TBitmap> f_bitmap;
     TComInterface<Esriframework_tlb::IApplication> f_application;
 };

@@ -52,23 +52,14 @@ Tko_selvor_form::Tko_selvor_form(TComponent* Owner) : TForm(Owner) {
     ReadComponentRes("Tko_selvor_form", this);
     create_controls();
     set_captions();
-    // The three are held here until the last of them is made, so that one
-    // that cannot be made takes the others with it; the controls go with the
-    // form as their owner.
-    auto params = std::make_unique<Tko_selvor_params>();
-    auto feature_layer = std::make_unique<Tko_arcgis_ptr_feature_layer>();
-    auto used_file_names = std::make_unique<TStringList>();
-    f_params = params.release();
-    f_feature_layer = feature_layer.release();
-    f_used_file_names = used_file_names.release();
+    f_params = std::make_unique<Tko_selvor_params>();
+    f_feature_layer = std::make_unique<Tko_arcgis_ptr_feature_layer>();
+    f_used_file_names = std::make_unique<TStringList>();
 }
 
-Tko_selvor_form::~Tko_selvor_form() {
-    delete f_used_file_names;
-    delete f_feature_layer;
-    delete f_params;
-    f_application = nullptr;
-}
+// The parameter set, the layer holder and the name list go with their
+// holders before the controls, which the form owns.
+Tko_selvor_form::~Tko_selvor_form() {}
 
 void Tko_selvor_form::create_controls() {
     f_sect_panel = place(new Tko_arcgis_layer_object_panel(this), f_sect_tab_sheet, alTop, true);

@@ -9,6 +9,8 @@
 #ifndef KO_PROFILE_SELVOR_FORM_H
 #define KO_PROFILE_SELVOR_FORM_H
 
+#include <memory>
+
 #include <vcl.h>
 
 #include <windows.h>
@@ -62,10 +64,10 @@ public:
     Tko_arcgis_shp_fn_panel* f_grav_file_panel = nullptr;
     Tko_arcgis_layer_field_panel* f_magn_panel = nullptr;
     Tko_arcgis_shp_fn_panel* f_magn_file_panel = nullptr;
-    Tko_arcgis_ptr_feature_layer* f_feature_layer = nullptr;
-    Tko_selvor_params* f_params = nullptr;
+    std::unique_ptr<Tko_arcgis_ptr_feature_layer> f_feature_layer;
+    std::unique_ptr<Tko_selvor_params> f_params;
     // Output names accepted so far in the current validation.
-    TStringList* f_used_file_names = nullptr;
+    std::unique_ptr<TStringList> f_used_file_names;
 
     void create_controls();
     void set_captions();

@@ -85,7 +85,8 @@ TComInterface<ILayer> layer_by_dataset(P* picker, Tko_arcgis_ptr_feature_layer* 
 } // namespace
 
 void Tko_selvor_form::choose_default_layers() {
-    if (TComInterface<ILayer> layer = layer_by_dataset(f_sect_panel, f_feature_layer, "sectl")) {
+    if (TComInterface<ILayer> layer =
+            layer_by_dataset(f_sect_panel, f_feature_layer.get(), "sectl")) {
         f_sect_panel->set_selected_layer(layer);
         if (f_sect_panel->object_count() > 0) {
             if (TComInterface<Esrigeodatabase_tlb::IFeature> first = f_sect_panel->object_at(0)) {
@@ -94,16 +95,19 @@ void Tko_selvor_form::choose_default_layers() {
             }
         }
     }
-    if (TComInterface<ILayer> layer = layer_by_dataset(f_relief_panel, f_feature_layer, "physl")) {
+    if (TComInterface<ILayer> layer =
+            layer_by_dataset(f_relief_panel, f_feature_layer.get(), "physl")) {
         f_relief_panel->set_selected_layer(layer);
         f_relief_panel->set_field_name("ABS");
     }
-    if (TComInterface<ILayer> layer = layer_by_dataset(f_grav_panel, f_feature_layer, "gravl")) {
+    if (TComInterface<ILayer> layer =
+            layer_by_dataset(f_grav_panel, f_feature_layer.get(), "gravl")) {
         f_grav_panel->set_selected_layer(layer);
         f_grav_panel->set_field_name("Z");
         f_grav_file_panel->Visible = true;
     }
-    if (TComInterface<ILayer> layer = layer_by_dataset(f_magn_panel, f_feature_layer, "magnl")) {
+    if (TComInterface<ILayer> layer =
+            layer_by_dataset(f_magn_panel, f_feature_layer.get(), "magnl")) {
         f_magn_panel->set_selected_layer(layer);
         f_magn_panel->set_field_name("Z");
         f_magn_file_panel->Visible = true;

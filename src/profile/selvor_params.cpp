@@ -45,15 +45,12 @@ Tko_selvor_crosses_params::~Tko_selvor_crosses_params() {
 }
 
 Tko_selvor_cross_params* Tko_selvor_crosses_params::add_new() {
-    std::unique_ptr<Tko_selvor_cross_params> item(new Tko_selvor_cross_params());
-    f_items.push_back(item.get());
-    return item.release();
+    f_items.push_back(std::make_unique<Tko_selvor_cross_params>());
+    return f_items.back().get();
 }
 
 void Tko_selvor_crosses_params::clear() {
-    for (Tko_selvor_cross_params* item : f_items)
-        delete item;
-    std::vector<Tko_selvor_cross_params*>().swap(f_items);
+    std::vector<std::unique_ptr<Tko_selvor_cross_params>>().swap(f_items);
 }
 
 Tko_selvor_izolin_params::Tko_selvor_izolin_params() : f_enabled(false) {}

@@ -117,12 +117,12 @@ public:
     Tko_selvor_crosses_params& operator=(const Tko_selvor_crosses_params&) = delete;
 
     unsigned count() const { return static_cast<unsigned>(f_items.size()); }
-    Tko_selvor_cross_params* item(unsigned i) const { return f_items[i]; }
+    Tko_selvor_cross_params* item(unsigned i) const { return f_items[i].get(); }
     Tko_selvor_cross_params* add_new();
     void clear();
 
 private:
-    std::vector<Tko_selvor_cross_params*> f_items;
+    std::vector<std::unique_ptr<Tko_selvor_cross_params>> f_items;
 };
 
 // A field graph drawn from isolines. Readers test enabled() first: a

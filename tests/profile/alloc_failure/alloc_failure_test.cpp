@@ -11,6 +11,7 @@
 #include "arcgis/arcgis_axes.h"
 #include "arcgis/arcgis_ptr_feature_layer.h"
 #include "axes/axis2d_builder.h"
+#include "axes/file_dbf.h"
 #include "controls/arcgis_layers_check_list_box.h"
 #include "controls/arcgis_layers_combo_box.h"
 #include "controls/arcgis_objects_combo_box.h"
@@ -120,6 +121,29 @@ TEST(AllocationFailure, PickersLeaveNothingBehind) {
                   [&owner] { return std::make_unique<Tko_arcgis_objects_combo_box>(&owner); }),
               2);
     EXPECT_EQ(0, owner.ComponentCount);
+}
+
+// Lists that own their items: an item made while the list cannot grow goes
+// at once rather than stay behind, unowned.
+TEST(AllocationFailure, OwningListsLoseNoItemWhenTheyCannotGrow) {
+    disarm guard;
+    EXPECT_GE(fail_each_allocation("dBASE field definitions",
+                                   [] {
+                                       auto defs = std::make_unique<Tko_dbf_prpdefs>();
+                                       for (int i = 0; i < 5; ++i)
+                                           defs->add_prpdef();
+                                       return defs;
+                                   }),
+              8)
+        << "five definitions and three growths of the list at least";
+    EXPECT_GE(fail_each_allocation("crossing list",
+                                   [] {
+                                       auto list = std::make_unique<Tko_selvor_crosses_params>();
+                                       for (int i = 0; i < 5; ++i)
+                                           list->add_new();
+                                       return list;
+                                   }),
+              8);
 }
 
 // The dialog makes its parameter set, layer holder and list of used names
