@@ -71,11 +71,18 @@ int open_output(const char* path, const char* mode, const char*& stdio_mode) {
     return ko_win::open_output_file(native(path), flags);
 }
 
+// The descriptor of a file opened as the mode asks, or -1 with errno: one
+// that is only read must be a regular file (a fifo would hold the reader).
+int open_file(const char* path, const char* mode, const char*& stdio_mode) {
+    if (!reads_only(mode))
+        return open_output(path, mode, stdio_mode);
+    stdio_mode = mode;
+    return ko_win::open_input_file(native(path));
+}
+
 FILE* open_stream(const char* path, const char* mode) {
-    if (reads_only(mode))
-        return std::fopen(native(path).c_str(), mode);
     const char* stdio_mode = nullptr;
-    const int fd = open_output(path, mode, stdio_mode);
+    const int fd = open_file(path, mode, stdio_mode);
     if (fd < 0)
         return nullptr;
     FILE* stream = ::fdopen(fd, stdio_mode);
@@ -90,10 +97,8 @@ FILE* open_stream(const char* path, const char* mode) {
 // The stream is reopened on the descriptor that passed, by its name in
 // /proc, so that no link planted at the path in between is followed.
 FILE* reopen_stream(const char* path, const char* mode, FILE* stream) {
-    if (reads_only(mode))
-        return std::freopen(native(path).c_str(), mode, stream);
     const char* stdio_mode = nullptr;
-    const int fd = open_output(path, mode, stdio_mode);
+    const int fd = open_file(path, mode, stdio_mode);
     if (fd < 0) {
         const int error = errno;
         std::fclose(stream);

@@ -206,6 +206,17 @@ TEST(Crt, InputsAreRegularFilesReadWithinTheirBound) {
         EXPECT_EQ(c.error, errno) << c.path;
         EXPECT_TRUE(content.empty()) << c.path;
     }
+    // The run-time library's reading modes take the same rule (the fifo is
+    // held open here, so that the test fails rather than waits without it).
+    const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_LE(0, held);
+    errno = 0;
+    EXPECT_EQ(nullptr, std::fopen(fifo.c_str(), "rb"));
+    EXPECT_EQ(EINVAL, errno);
+    FILE* f = std::fopen(text.c_str(), "r");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(nullptr, std::freopen(fifo.c_str(), "r", f));
+    ::close(held);
     ASSERT_TRUE(ko_win::read_input_file(text, 8, content));
     EXPECT_EQ("GEOGCS[]", content);
     const int fd = ko_win::open_input_file(text);
