@@ -25,6 +25,22 @@ bool field_counts(IField* field) {
     return editable != VARIANT_FALSE && type != esriFieldTypeGeometry;
 }
 
+// Adds a field to a class; its name must then find a field that values can
+// be written into. A field the host refuses, or keeps under another name,
+// ends the operation: the values copied by that name would be lost, and the
+// class would pass for whole.
+void add_checked_field(IFeatureClass* target, IField* field, BSTR name) {
+    const HRESULT added = target->AddField(field);
+    LONG index = -1;
+    TComInterface<IFields> fields;
+    TComInterface<IField> found;
+    if (SUCCEEDED(added) && SUCCEEDED(target->FindField(name, &index)) && index >= 0 &&
+        SUCCEEDED(target->get_Fields(&fields)) && fields)
+        fields->get_Field(index, &found);
+    if (!found || !field_counts(found))
+        throw Exception("Не добавляется поле " + host_string_text(SysAllocString(name)) + ".");
+}
+
 VARIANT_BOOL host_flag(unsigned char flag) {
     return flag ? VARIANT_TRUE : VARIANT_FALSE;
 }
@@ -121,7 +137,12 @@ void copy_field_definitions(IFeatureClass* source, IFeatureClass* target) {
             continue;
         TComInterface<IField> same;
         fields->get_Field(i, &same);
-        to->AddField(same);
+        require_host_object(same, "copy_field_definitions");
+        BSTR name = nullptr;
+        same->get_Name(&name);
+        const Tko_host_string held_name(name);
+        SysFreeString(name);
+        add_checked_field(to, same, held_name);
     }
 }
 
@@ -130,9 +151,10 @@ TComInterface<IField> add_field(IFeatureClass* feature_class, const char* name, 
     require_host_object(feature_class, "add_field");
     TComInterface<IField> field = create_host_object<IField>(CLSID_Field);
     TComInterface<IFieldEdit> edit(field.get());
-    edit->put_Name(Tko_host_string(name));
+    const Tko_host_string host_name(name);
+    edit->put_Name(host_name);
     edit->put_Type(static_cast<esriFieldType>(type));
-    held->AddField(field);
+    add_checked_field(held, field, host_name);
     return field;
 }
 

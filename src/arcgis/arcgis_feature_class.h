@@ -19,12 +19,14 @@ TComInterface<Esrigeodatabase_tlb::IFeatureClass> create_shape_feature_class(con
                                                                              unsigned char has_z);
 
 // Adds to the target every field of the source that is editable and not the
-// geometry.
+// geometry. A field the target does not take under its own name ends the
+// operation with an exception: its values could not be copied.
 void copy_field_definitions(Esrigeodatabase_tlb::IFeatureClass* source,
                             Esrigeodatabase_tlb::IFeatureClass* target);
 
 // Adds a field of a name and type (esriFieldType) with the host's other
-// settings; returns it.
+// settings; returns it. A field the class does not take under that name
+// ends the operation with an exception.
 TComInterface<Esrigeodatabase_tlb::IField>
 add_field(Esrigeodatabase_tlb::IFeatureClass* feature_class, const char* name, int type);
 

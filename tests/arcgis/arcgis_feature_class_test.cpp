@@ -54,6 +54,50 @@ TComInterface<IFeature> source_feature(IFeatureClass* source, const coords& xy,
     return f;
 }
 
+// A class that says it took every field and takes none, as the copy sees a
+// host that keeps a field under another name, or drops it, and reports
+// success.
+class silent_class final : public IFeatureClass {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (riid != IID_IUnknown && riid != IID_IClass && riid != IID_IFeatureClass)
+            return *object = nullptr, E_NOINTERFACE;
+        *object = static_cast<IFeatureClass*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE get_Fields(IFields** fields) override {
+        *fields = make<IFields>(CLSID_Fields).Detach();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE FindField(BSTR, LONG* index) override {
+        *index = -1;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE AddField(IField*) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_HasOID(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_OIDFieldName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ShapeType(esriGeometryType*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ShapeFieldName(BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_FeatureType(esriFeatureType*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateFeature(IFeature**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetFeature(LONG, IFeature**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Search(IQueryFilter*, VARIANT_BOOL, IFeatureCursor**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE FeatureCount(IQueryFilter*, LONG*) override { return E_NOTIMPL; }
+
+private:
+    ULONG refs = 0;
+};
+
 } // namespace
 
 TEST(ArcgisFeatureClass, ANewClassHasExactlyTheObjectIdAndShapeFields) {
@@ -180,6 +224,25 @@ TEST(ArcgisFeatureClass, ValuesGoToTheSameNamedEditableFields) {
     // (FID in both classes) is not editable and keeps its value.
     EXPECT_EQ("99", value_text(to, target, "OBJECTID"));
     EXPECT_EQ("-1", value_text(to, target, "FID")) << "not editable: keeps its value";
+}
+
+// A field the target does not take under its own name would lose its values
+// unseen: copying the definitions, or adding a field, ends with an exception
+// instead, whether the host refuses the field or says it took it.
+TEST(ArcgisFeatureClass, AFieldTheTargetDoesNotTakeUnderItsNameEndsTheOperation) {
+    temp_folder dir;
+    auto source = host_class(dir.path(), "source", esriGeometryPolyline,
+                             {{"CODE", esriFieldTypeInteger}, {"NAME", esriFieldTypeString, 20}});
+    auto target = create_shape_feature_class(dir.path("/target.shp").c_str(), 3, 0, 0);
+    add_field(target, "name", esriFieldTypeInteger);
+    EXPECT_THROW(copy_field_definitions(source, target), Exception);
+    EXPECT_EQ((std::vector<std::string>{"FID", "SHAPE", "name", "CODE"}),
+              class_field_names(target));
+    EXPECT_THROW(add_field(target, "CODE", esriFieldTypeInteger), Exception);
+    EXPECT_THROW(add_field(target, "ABCDEFGHIJK", esriFieldTypeInteger), Exception);
+    TComInterface<IFeatureClass> silent(new silent_class);
+    EXPECT_THROW(copy_field_definitions(source, silent), Exception);
+    EXPECT_THROW(add_field(silent, "T", esriFieldTypeInteger), Exception);
 }
 
 TEST(ArcgisFeatureClass, AFeatureIsInTheClassOnlyOnceStored) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
 
@@ -171,6 +172,44 @@ TEST_F(SelvorFailures, ExistingOrUnwritableOutputIsNeverReportedAsBuilt) {
     params.relief()->set_text_file(s.out("new_text.shp"));
     std::filesystem::create_directories(s.out("new.dbf"));
     EXPECT_EQ(1, run_profile(&params));
+}
+
+// A field of a crossing layer that its output cannot take under its own
+// name ends the build, which would otherwise lose the field's values: a name
+// the output's code page cannot hold, or a second column the same name
+// finds. The host's error names the output, the field and why; the new map
+// and the relief are never made.
+TEST(SelvorFieldCopy, AFieldThatCannotBeCopiedEndsTheBuild) {
+    const struct {
+        std::vector<field> fields;
+        const char* code_page;
+        std::string error;
+    } cases[] = {
+        {{{"NAME", 'C'}, {u8"Βάθος", 'N'}},
+         "UTF-8",
+         u8"cannot take the field \"Βάθος\": the code page 1251 of its table cannot hold the name"},
+        {{{"Name", 'C'}, {"NAME", 'C'}},
+         nullptr,
+         "cannot take the field \"NAME\": its table has the column \"Name\""},
+    };
+    for (const auto& c : cases) {
+        scene s;
+        s.add_layer("sect", SHPT_ARC, name_field, {line({0, 0, 100, 0}, "a")});
+        s.add_layer("relief", SHPT_ARC, value_field, vertical_isolines({{20, "50"}}));
+        s.add_layer("faults", SHPT_ARC, c.fields, {feature{{{50, -5, 50, 5}}, {"f1", "3"}}});
+        if (c.code_page)
+            std::ofstream(s.in("faults.cpg")) << c.code_page;
+        s.open();
+        Tko_selvor_params params;
+        set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002, s.out("ramr/ramrl.shp"));
+        add_line_cross(params, s, "faults", s.out("ticks.shp"));
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(1, run_profile(&params)) << c.error;
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos, error.find(s.out("ticks.shp") + " " + c.error)) << error;
+        EXPECT_FALSE(document_map(s.document(), "Профиль").IsBound()) << c.error;
+        EXPECT_FALSE(file_exists(s.out("ramr/ramrl.shp"))) << c.error;
+    }
 }
 
 TEST_F(SelvorFailures, AxisFileThatCannotBeWrittenStopsTheOutputs) {

@@ -36,6 +36,11 @@ protected:
         s.add_layer("exported", SHPT_POLYGON, {{"OBJECTID", 'I'}, {"NAME", 'C'}},
                     {feature{{{30, -5, 30, 5, 60, 5, 60, -5, 30, -5}}, {"12", "z1"}},
                      feature{{{70, -5, 70, 5, 90, 5, 90, -5, 70, -5}}, {"40", "z2"}}});
+        // Columns named like the host's own object id and shape fields.
+        s.add_layer("own_names", SHPT_ARC, {{"FID", 'I'}, {"SHAPE", 'C'}, {"NAME", 'C'}},
+                    {feature{{{50, -5, 50, 5}}, {"77", "granite", "f1"}},
+                     feature{{{0, 20, 100, 20}}, {"5", "far", "f2"}},
+                     feature{{{70, -5, 70, 5}}, {"91", "sand", "f3"}}});
         s.add_layer("gravl", SHPT_ARC, z_field,
                     vertical_isolines({{20, "980"}, {40, "985"}, {90, "990"}}));
         s.add_layer("magnl", SHPT_ARC, z_field, vertical_isolines({{50, "7"}}));
@@ -73,6 +78,24 @@ TEST_F(SelvorOutputs, ASourceColumnNamedObjectIdIsCopied) {
     const std::string info = ogrinfo(s.out("areas.shp"));
     EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
     EXPECT_NE(std::string::npos, info.find("OBJECTID: Integer")) << info;
+}
+
+// Columns FID and SHAPE of a crossing layer are columns like the others:
+// the output carries them with the values of the features that cross, and
+// its own object id and shape take other names.
+TEST_F(SelvorOutputs, SourceColumnsNamedFidAndShapeArriveInTheOutput) {
+    add_line_cross(params, s, "own_names", s.out("ticks.shp"));
+    ASSERT_EQ(0, run_profile(&params));
+    const shapefile_content ticks = read_shapefile(s.out("ticks.shp"));
+    ASSERT_EQ(2u, ticks.shapes.size());
+    EXPECT_EQ(std::vector<std::string>({"FID", "SHAPE", "NAME"}), ticks.field_names);
+    EXPECT_EQ(std::vector<std::string>({"77", "granite", "f1"}), ticks.values[0]);
+    EXPECT_EQ(std::vector<std::string>({"91", "sand", "f3"}), ticks.values[1]);
+    const std::string info = run("ogrinfo -ro -al '" + s.out("ticks.shp") + "'");
+    EXPECT_NE(std::string::npos, info.find("Feature Count: 2")) << info;
+    for (const char* value : {"FID (Integer64) = 77", "SHAPE (String) = granite",
+                              "FID (Integer64) = 91", "SHAPE (String) = sand"})
+        EXPECT_NE(std::string::npos, info.find(value)) << value << "\n" << info;
 }
 
 TEST_F(SelvorOutputs, EveryOutputAndTheNewMap) {

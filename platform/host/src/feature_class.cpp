@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "ko_win_standin.h"
@@ -64,10 +65,22 @@ field_definition special_field(const char16_t* name, esriFieldType type) {
 
 // A shapefile keeps no object-id column: its object id is the record number,
 // named FID whether the class was opened or created (whatever name a create
-// asked for), so that a table column of any other name, OBJECTID included,
-// is a field like the others.
+// asked for), so that a table column OBJECTID is a field like the others. A
+// column FID keeps its name too: the object id then moves aside.
+const char16_t object_id_base[] = u"FID";
+
 field_definition object_id_field() {
-    return special_field(u"FID", esriFieldTypeOID);
+    return special_field(object_id_base, esriFieldTypeOID);
+}
+
+// The first of base, base_1, base_2, ... whose folded form is not taken.
+std::u16string free_name(const std::u16string& base, const std::set<std::u16string>& taken) {
+    std::u16string name = base;
+    for (unsigned n = 1; taken.count(folded_name(name)); ++n) {
+        const std::string digits = std::to_string(n);
+        name = base + u"_" + std::u16string(digits.begin(), digits.end());
+    }
+    return name;
 }
 
 } // namespace
@@ -117,6 +130,7 @@ void feature_class_obj::read_fields_from_file() {
     add_class_field(shape, -1);
     for (int c = 0; c < file_->column_count(); ++c)
         add_class_field(file_->column_field(c), c);
+    name_own_fields();
 }
 
 void feature_class_obj::add_class_field(const field_definition& field, int column) {
@@ -125,7 +139,53 @@ void feature_class_obj::add_class_field(const field_definition& field, int colum
     if (field.type == esriFieldTypeGeometry && shape_index_ < 0)
         shape_index_ = field_count();
     append_class_field(fields_, make_field(field));
-    info_.push_back({field.type, column});
+    info_.push_back({field.type, column, field.name});
+}
+
+// The names follow the columns alone, whatever their order: a class created
+// column by column and the same file opened again name their fields alike.
+void feature_class_obj::name_own_fields() {
+    name_own_field(oid_index_, object_id_base);
+    name_own_field(shape_index_, shape_base_);
+}
+
+// A field keeps its name while no other bears it: the name was the first
+// free one when it was given, and columns are only ever added. A renamed
+// field is a new field object; the alias follows the name unless it was an
+// alias of its own.
+void feature_class_obj::name_own_field(LONG index, const std::u16string& base) {
+    if (index < 0 || field_named(info_[index].name, index) < 0)
+        return;
+    std::set<std::u16string> taken;
+    for (LONG i = 0; i < field_count(); ++i)
+        if (i != index)
+            taken.insert(folded_name(info_[i].name));
+    const std::u16string name = free_name(base, taken);
+    TComInterface<IField> field;
+    fields_->get_Field(index, &field);
+    field_definition d;
+    read_field(field, d);
+    if (d.alias == d.name)
+        d.alias.clear();
+    d.name = name;
+    replace_class_field(fields_, index, make_field(d));
+    info_[index].name = name;
+}
+
+// The index of the column field of the name (letter case ignored), or -1.
+LONG feature_class_obj::column_named(const std::u16string& name) const {
+    for (LONG i = 0; i < field_count(); ++i)
+        if (info_[i].column >= 0 && same_name(info_[i].name, name))
+            return i;
+    return -1;
+}
+
+// The index of a field other than except that bears the name, or -1.
+LONG feature_class_obj::field_named(const std::u16string& name, LONG except) const {
+    for (LONG i = 0; i < field_count(); ++i)
+        if (i != except && same_name(info_[i].name, name))
+            return i;
+    return -1;
 }
 
 HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base, IFields* fields,
@@ -198,6 +258,8 @@ HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& 
             if (read_geometry_definition(d.geometry, g))
                 d.geometry = make_geometry_definition(g);
             d.editable = true;
+            if (shape_index_ < 0)
+                shape_base_ = d.name;
             add_class_field(d, -1);
             continue;
         }
@@ -205,6 +267,7 @@ HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& 
         if (FAILED(hr))
             return hr;
     }
+    name_own_fields();
     if (file_->column_count() > 0)
         return S_OK;
     field_definition id;
@@ -218,27 +281,31 @@ HRESULT feature_class_obj::set_up_new(IFields* requested, const std::u16string& 
     return S_OK;
 }
 
+// A column keeps the name asked for or is not added: a column of another
+// name, or a second column that a name finds, would lose the values copied
+// by that name. The object id or the shape moves aside for it.
 HRESULT feature_class_obj::add_attribute(field_definition& field) {
+    const std::string refused = "the shapefile " + base_ + ".shp cannot take the field \"" +
+                                ko_win::utf16_to_utf8(field.name) + "\": ";
     if (field.type == esriFieldTypeOID || field.type == esriFieldTypeGeometry)
-        return fail(E_INVALIDARG, "a class has one object-id field and one shape field");
-    LONG existing = -1;
-    BSTR name = make_bstr(field.name);
-    fields_->FindField(name, &existing);
-    SysFreeString(name);
+        return fail(E_INVALIDARG, refused + "a class has one object-id field and one shape field");
+    const LONG existing = column_named(field.name);
     if (existing >= 0)
-        return fail(E_INVALIDARG, "the class has a field " + ko_win::utf16_to_utf8(field.name));
+        return fail(E_INVALIDARG, refused + "its table has the column \"" +
+                                      ko_win::utf16_to_utf8(info_[existing].name) + "\"");
     field.editable = true;
     field.geometry = nullptr;
     std::string error;
     int column = file_->add_column(field, error);
     if (column < 0)
-        return fail(E_FAIL, error);
+        return fail(E_FAIL, refused + error);
     if (placeholder_) {
         file_->delete_column(0);
         placeholder_ = false;
         --column;
     }
     add_class_field(field, column);
+    name_own_fields();
     dirty_ = true;
     return S_OK;
 }

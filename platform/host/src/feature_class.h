@@ -1,7 +1,9 @@
 // Feature classes of shapefiles, their features and cursors. One class object
 // stands for one shapefile at a time: opening a file whose class object is
 // alive gives that object. Object identifiers are the record numbers from 0,
-// in the field FID.
+// in the field FID. The columns of the table keep their own names; the
+// object id and the shape take the first of FID, FID_1, ... (Shape,
+// Shape_1, ...) that no column bears, so a name always finds the column.
 #pragma once
 
 #include <memory>
@@ -81,6 +83,7 @@ private:
     struct field_info {
         esriFieldType type;
         int column; // the table column; -1 for the object id and the shape
+        std::u16string name;
     };
 
     feature_class_obj(IWorkspace* workspace, const std::string& base,
@@ -89,6 +92,11 @@ private:
     void read_fields_from_file();
     HRESULT set_up_new(IFields* requested, const std::u16string& shape_field);
     HRESULT add_attribute(field_definition& field);
+    // Gives the object id and the shape the first free names of their bases.
+    void name_own_fields();
+    void name_own_field(LONG index, const std::u16string& base);
+    LONG column_named(const std::u16string& name) const;
+    LONG field_named(const std::u16string& name, LONG except) const;
 
     TComInterface<IWorkspace> workspace_;
     std::string base_;
@@ -98,6 +106,9 @@ private:
     std::vector<field_info> info_;
     LONG oid_index_ = -1;
     LONG shape_index_ = -1;
+    // The shape field's name while no column bears it: the name a creation
+    // asked for, Shape for a class opened.
+    std::u16string shape_base_ = u"Shape";
     esriGeometryType shape_type_ = Esrigeometry_tlb::esriGeometryNull;
     TComInterface<ISpatialReference> reference_;
     // A new table without attribute fields has one column, "Id", that is no

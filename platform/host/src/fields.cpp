@@ -192,6 +192,7 @@ public:
     }
 
     void append(IField* field) { fields_.emplace_back(field); }
+    void replace(LONG index, IField* field) { fields_[static_cast<size_t>(index)] = field; }
 
 protected:
     void* find_interface(REFIID riid) override {
@@ -272,6 +273,11 @@ TComInterface<IFields> make_class_fields() {
 void append_class_field(IFields* fields, IField* field) {
     if (auto* impl = impl_of<fields_obj>(fields))
         impl->append(field);
+}
+
+void replace_class_field(IFields* fields, LONG index, IField* field) {
+    if (auto* impl = impl_of<fields_obj>(fields))
+        impl->replace(index, field);
 }
 
 HRESULT create_field(REFIID riid, void** object) {

@@ -49,6 +49,9 @@ TComInterface<IField> make_field(const field_definition& d);
 // A field set of a class: callers cannot add to it, the class can.
 TComInterface<IFields> make_class_fields();
 void append_class_field(IFields* fields, IField* field);
+// Puts another field object in the place of a class's field (a field whose
+// name changed): a field object handed out before keeps what it said.
+void replace_class_field(IFields* fields, LONG index, IField* field);
 
 HRESULT create_field(REFIID riid, void** object);
 HRESULT create_fields(REFIID riid, void** object);

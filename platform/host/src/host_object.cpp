@@ -69,6 +69,12 @@ bool same_name(const std::u16string& a, const std::u16string& b) {
     return true;
 }
 
+std::u16string folded_name(std::u16string name) {
+    for (char16_t& c : name)
+        c = fold(c);
+    return name;
+}
+
 variant_value::variant_value(const VARIANT& other) {
     VariantInit(&v);
     VariantCopy(&v, &other);

@@ -90,6 +90,9 @@ std::string bstr_utf8(BSTR text);
 std::string bstr_path(BSTR text);
 // Letter case ignored, as the host compares names.
 bool same_name(const std::u16string& a, const std::u16string& b);
+// The name with its letter case folded: two names are the same name exactly
+// when their folded names are equal.
+std::u16string folded_name(std::u16string name);
 
 // A variant that owns its value.
 class variant_value {

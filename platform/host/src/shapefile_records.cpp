@@ -200,19 +200,30 @@ int shapefile::add_column(field_definition& field, std::string& error) {
     char type = 'C';
     int width = 0, decimals = 0;
     if (!column_of(field, type, width, decimals)) {
-        error = "a shapefile cannot store a field of this type";
+        error = "a table stores no field of the type " + std::to_string(field.type);
         return -1;
     }
-    std::string name = encode(field.name);
-    cut(name, XBASE_FLDNAME_LEN_WRITE, code_page_ == CP_UTF8);
-    if (name.empty() || read_only_) {
+    if (read_only_ || field.name.empty()) {
         error = read_only_ ? "the shapefile cannot be written" : "a field needs a name";
+        return -1;
+    }
+    // A name cut short or changed in its code page would no longer find the
+    // column: such a name is refused, never stored as another.
+    const std::string name = encode(field.name);
+    if (decode(name.c_str()) != field.name) {
+        error =
+            "the code page " + std::to_string(code_page_) + " of its table cannot hold the name";
+        return -1;
+    }
+    if (name.size() > static_cast<size_t>(XBASE_FLDNAME_LEN_WRITE)) {
+        error = "a column's name holds at most " + std::to_string(XBASE_FLDNAME_LEN_WRITE) +
+                " bytes, and this one takes " + std::to_string(name.size());
         return -1;
     }
     table_changed_ = true;
     int column = DBFAddNativeFieldType(dbf_, name.c_str(), type, width, decimals);
     if (column < 0) {
-        error = "the table does not take the field " + ko_win::utf16_to_utf8(field.name);
+        error = "the table takes no further column of its width";
         return -1;
     }
     field.name = decode(name.c_str());

@@ -2,6 +2,7 @@
 // stored and searched, values of every kind, read back by shapelib and ogrinfo.
 #include <shapefil.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -347,6 +348,127 @@ TEST(HostShapefile, TheObjectIdHasOneNameWhetherCreatedOrOpened) {
     ASSERT_EQ(1, DBFGetFieldCount(dbf));
     EXPECT_EQ("OBJECTID", field_name(dbf, 0));
     EXPECT_EQ(12, DBFReadIntegerAttribute(dbf, 0, 0));
+    DBFClose(dbf);
+}
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string shape_field_name(IFeatureClass* c) {
+    BSTR name = nullptr;
+    c->get_ShapeFieldName(&name);
+    return utf8(name);
+}
+
+LONG long_value(IFeature* f, LONG index) {
+    VARIANT v;
+    VariantInit(&v);
+    f->get_Value(index, &v);
+    return v.vt == VT_I4 ? v.lVal : v.vt == VT_I2 ? v.iVal : -999;
+}
+
+// A table column named like the object id or the shape keeps its name and
+// its values, and the name finds it; the host's own fields take the first
+// free name of theirs. The names follow the columns alone, whatever their
+// order: a class made column by column names its fields as the file opened
+// again does (the shape's base name differs in letter case only).
+TEST(HostShapefile, AColumnIsNeverShadowedByTheObjectIdOrTheShape) {
+    const struct {
+        std::vector<std::string> columns;
+        const char* oid;
+        const char* shape;
+    } cases[] = {
+        {{"FID"}, "FID_1", "SHAPE"},
+        {{"fid", "Shape"}, "FID_1", "SHAPE_1"},
+        {{"FID_1", "FID"}, "FID_2", "SHAPE"},
+        {{"SHAPE_1", "shape", "FID_2"}, "FID", "SHAPE_2"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.columns[0] + "...";
+        temp_folder dir;
+        {
+            auto created = create_class(open_workspace(dir.path()), "t",
+                                        make_fields(esriGeometryPolyline, {}));
+            TComInterface<IFeature> f;
+            created->CreateFeature(&f);
+            f->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
+            for (size_t i = 0; i < c.columns.size(); ++i) {
+                auto column = make<IFieldEdit>(CLSID_Field);
+                column->put_Name(bstr(c.columns[i]));
+                column->put_Type(esriFieldTypeInteger);
+                ASSERT_EQ(S_OK, created->AddField(column)) << label << " " << c.columns[i];
+                ASSERT_EQ(S_OK, f->put_Value(LONG(2 + i), long_variant(LONG(100 + i))));
+            }
+            EXPECT_EQ(c.oid, oid_field_name(created)) << label;
+            EXPECT_EQ(c.shape, shape_field_name(created)) << label;
+            ASSERT_EQ(S_OK, f->Store());
+        }
+        auto reopened = open_class(dir.path(), "t");
+        EXPECT_EQ(c.oid, oid_field_name(reopened)) << label;
+        EXPECT_EQ(c.shape, upper(shape_field_name(reopened))) << label;
+        EXPECT_EQ(0, find(reopened, c.oid)) << label;
+        EXPECT_EQ(1, find(reopened, c.shape)) << label;
+        TComInterface<IFeature> f;
+        ASSERT_EQ(S_OK, reopened->GetFeature(0, &f));
+        EXPECT_EQ(0, long_value(f, 0)) << label << ": the object id is the record number";
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            EXPECT_EQ(LONG(2 + i), find(reopened, c.columns[i].c_str())) << label;
+            EXPECT_EQ(LONG(100 + i), long_value(f, LONG(2 + i))) << label;
+        }
+        reopened = nullptr;
+        f = nullptr;
+        DBFHandle dbf = DBFOpen(dir.file("t.dbf").c_str(), "rb");
+        ASSERT_EQ(int(c.columns.size()), DBFGetFieldCount(dbf)) << label;
+        for (size_t i = 0; i < c.columns.size(); ++i)
+            EXPECT_EQ(c.columns[i], field_name(dbf, int(i))) << label;
+        DBFClose(dbf);
+    }
+}
+
+// A field the table cannot hold under its own name is refused, naming the
+// file, the field and why, and the table stays as it was: a column cut
+// short, renamed by its code page or found by another's name would lose the
+// values written by the name asked for.
+TEST(HostShapefile, AFieldTheTableCannotHoldUnderItsNameIsRefused) {
+    temp_folder dir;
+    auto c = create_class(open_workspace(dir.path()), "t",
+                          make_fields(esriGeometryPolyline, {{"NAME", esriFieldTypeString}}));
+    const struct {
+        std::string name;
+        esriFieldType type;
+        std::string reason;
+    } cases[] = {
+        {"name", esriFieldTypeInteger, "its table has the column \"NAME\""},
+        {"ABCDEFGHIJK", esriFieldTypeInteger,
+         "a column's name holds at most 10 bytes, and this one takes 11"},
+        {u8"Βάθος", esriFieldTypeDouble, "the code page 1251 of its table cannot hold the name"},
+        {"", esriFieldTypeInteger, "a field needs a name"},
+        {"RAW", esriFieldTypeBlob, "a table stores no field of the type 8"},
+        {"OBJECTID", esriFieldTypeOID, "a class has one object-id field"},
+    };
+    for (const auto& r : cases) {
+        auto field = make<IFieldEdit>(CLSID_Field);
+        field->put_Name(bstr(r.name));
+        field->put_Type(r.type);
+        EXPECT_FAILED(c->AddField(field)) << r.name;
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos, error.find(dir.file("t.shp") + " cannot take the field \"" +
+                                                r.name + "\": " + r.reason))
+            << error;
+    }
+    // Ten Cyrillic letters are ten bytes of the table's code page.
+    auto field = make<IFieldEdit>(CLSID_Field);
+    field->put_Name(bstr(u8"Мощностьпл"));
+    field->put_Type(esriFieldTypeDouble);
+    EXPECT_EQ(S_OK, c->AddField(field));
+    c = nullptr;
+    DBFHandle dbf = DBFOpen(dir.file("t.dbf").c_str(), "rb");
+    ASSERT_EQ(2, DBFGetFieldCount(dbf));
+    EXPECT_EQ("NAME", field_name(dbf, 0));
+    EXPECT_EQ(ko_win::utf8_to_ansi(u8"Мощностьпл"), field_name(dbf, 1));
     DBFClose(dbf);
 }
 
