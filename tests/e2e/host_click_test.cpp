@@ -66,8 +66,14 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
          {refusal{"register", 2, "no library given"},
           refusal{"unregister ''", 2, "no library given"},
           refusal{"register area1", 1, "area1 is not a regular file"},
-          refusal{"register 出力/vyt_selvor.so", 1,
-                  "the ANSI code page cannot hold " + folder.path("/sample/出力/vyt_selvor.so")},
+          refusal{"register 出力/vyt_selvor.so", 2,
+                  "the ANSI code page 1251 cannot hold " +
+                      folder.path("/sample/出力/vyt_selvor.so")},
+          // Refused as every command refuses a path with a control character.
+          refusal{"register \"$(printf 'vyt\\nselvor.so')\"", 2,
+                  R"(the path "vyt\u000Aselvor.so" has the control character \u000A at byte 4)"},
+          refusal{"unregister \"$(printf 'vyt\\033selvor.so')\"", 2,
+                  R"(the path "vyt\u001Bselvor.so" has the control character \u001B at byte 4)"},
           refusal{"register a.so b.so", 2, "expected one library"},
           refusal{"register no_such.so", 1, "no_such.so does not exist"},
           refusal{"unregister document.json", 1, "cannot be loaded"},
@@ -154,7 +160,21 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
           refusal{"click --document document.json --save", 2, "--save needs a value"},
           refusal{"click --document document.json --save document.json", 2,
                   "the input is never replaced"},
-          refusal{"click --document document.json --save area1/shape/sectl.shp", 1, "sectl.shp"},
+          refusal{"click --document document.json --save area1/shape/sectl.shp", 2,
+                  "sectl.shp: exists and is not a document description"},
+          // Control characters in the paths of the options, refused with the
+          // words of every command: a newline would make a file no listing
+          // shows as it is.
+          refusal{
+              "click --document document.json --save \"$(printf 'sa\\nved.json')\"", 2,
+              R"(--save: the path "sa\u000Aved.json" has the control character \u000A at byte 3)"},
+          refusal{"click --document \"$(printf 'doc\\tument.json')\"", 2,
+                  R"(--document: the path "doc\u0009ument.json" has the control character)"},
+          refusal{
+              "click --document document.json --script \"$(printf 'a\\033.json')\"", 2,
+              R"(--script: the path "a\u001B.json" has the control character \u001B at byte 2)"},
+          refusal{"click --document document.json --save \"$(printf 'saved\\177.json')\"", 2,
+                  R"(--save: the path "saved\u007F.json" has the control character \u007F)"},
           refusal{"click --document document.json --script not_json.json --save saved.json", 2,
                   "not_json.json: no JSON"},
           refusal{"click --document document.json --script unknown.json --save saved.json", 2,

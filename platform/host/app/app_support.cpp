@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "ko_host_standin.h"
+
 namespace ko_host_app {
 
 const command& command_named(const char* name) {
@@ -56,6 +58,14 @@ void refuse_control_characters(const std::string& utf8) {
     }
 }
 
+void refuse_control_characters(const std::string& utf8, const std::string& option) {
+    try {
+        refuse_control_characters(utf8);
+    } catch (const path_error& e) {
+        throw path_error(option + ": " + e.what());
+    }
+}
+
 std::string system_path(const std::string& utf8) {
     refuse_control_characters(utf8);
     std::error_code error;
@@ -65,6 +75,15 @@ std::string system_path(const std::string& utf8) {
         throw path_error("the ANSI code page " + std::to_string(GetACP()) + " cannot hold " +
                          (error ? utf8 : native));
     return ansi;
+}
+
+void check_save_path(const std::string& utf8) {
+    refuse_control_characters(utf8, "--save");
+    try {
+        ko_host::check_save_target(utf8);
+    } catch (const ko_host::document_error& e) {
+        throw path_error(e.what());
+    }
 }
 
 } // namespace ko_host_app

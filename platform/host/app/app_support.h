@@ -30,13 +30,24 @@ public:
 std::string printable_path(const std::string& utf8);
 
 // Refuses a path with a control character, naming it and its place: the
-// file system would cut the name at a NUL and so open another file.
+// file system would cut the name at a NUL and so open another file, and a
+// newline or an escape in a file's name garbles every listing that shows it.
 void refuse_control_characters(const std::string& utf8);
+
+// The same for a path given to an option of a command, as every command
+// refuses it: the message begins with the option ("--save: the path ...").
+void refuse_control_characters(const std::string& utf8, const std::string& option);
 
 // A path as the system sees it: absolute, lexically normal, in the ANSI code
 // page. A control character is refused, naming it and its place: the file
 // system would cut the name at a NUL and so write elsewhere. So is a
 // character the code page lacks, which would reach the system as '?'.
 std::string system_path(const std::string& utf8);
+
+// Refuses, before anything is done, a --save the document may not be saved
+// to: a path with a control character, or one the host would not write
+// (ko_host::check_save_target: a shapefile, another file, a read-only
+// description, a folder that does not exist).
+void check_save_path(const std::string& utf8);
 
 } // namespace ko_host_app

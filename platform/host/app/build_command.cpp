@@ -433,8 +433,8 @@ void check_save(const std::string& path, const TStringList& outputs) {
                             ": it is a file of the output " +
                             ko_win::ansi_to_utf8(outputs.Strings[i]));
     try {
-        ko_host::check_save_target(path);
-    } catch (const ko_host::document_error& e) {
+        check_save_path(path);
+    } catch (const path_error& e) {
         throw bad_input(e.what());
     }
 }
@@ -479,9 +479,9 @@ void explain_failure(const TStringList& outputs) {
 // box the dialog shows, then the build and the box of its outcome.
 int run(const build_options& options) {
     try {
-        refuse_control_characters(options.document);
+        refuse_control_characters(options.document, "--document");
     } catch (const path_error& e) {
-        throw bad_input(std::string("--document: ") + e.what());
+        throw bad_input(e.what());
     }
     TComInterface<IApplication> application = ko_host::open_document(options.document);
     TComInterface<IMxDocument> document = mx_document(application);

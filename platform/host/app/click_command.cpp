@@ -180,9 +180,12 @@ int run_click(const arguments& args) {
         return usage_error(command_named("click"), e.what());
     }
     try {
+        refuse_control_characters(options.document, "--document");
+        refuse_control_characters(options.script, "--script");
+        refuse_control_characters(options.save, "--save");
         steps = options.script.empty() ? default_user_script() : read_user_script(options.script);
         if (!options.save.empty())
-            ko_host::check_save_target(options.save);
+            check_save_path(options.save);
         // By its full path: the host's workspaces then have full paths, as
         // the dialog's default folders expect.
         TComInterface<IApplication> application =
@@ -197,9 +200,9 @@ int run_click(const arguments& args) {
     } catch (const script_error& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
         return 2;
-    } catch (const ko_host::document_error& e) {
+    } catch (const path_error& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
-        return 1;
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
         return 1;
