@@ -109,6 +109,8 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     write("no_object.json", R"([{"tab": "Рельеф"}, "Применить"])");
     write("repeated.json", R"([{"tab": "Рельеф"}, {"click": "Нет", "click": "Применить"}])");
     write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
+    write("wrong_in.json",
+          R"([{"tab": "Рельеф"}, {"pick": "1 : 100 000", "in": "Горизонтальная"}])");
     write("no_path.json", R"([{"tab": "Рельеф"}, {"file": "", "in": "Файл с линией рельефа"}])");
     write("foreign.json", R"([{"tab": "Рельеф"}, {"file": "出力/r", "in": "Файл с линией рельефа"},
                               {"click": "Применить"}])");
@@ -189,6 +191,11 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   "repeated.json: step 2: \"click\" is given twice"},
           refusal{"click --document document.json --script impossible.json --save saved.json", 1,
                   u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"},
+          // A caption guessed wrong: the message lists those of the tab shown.
+          refusal{"click --document document.json --script wrong_in.json --save saved.json", 1,
+                  R"(nothing on the form shown is captioned "Горизонтальная"; the captions: )"
+                  R"("Изолинии рельефа", "Слой изолиний", "Поле значений изолиний", )"
+                  R"("Файл с линией рельефа", "Масштаб", "Горизонтальный", "Вертикальный")"},
           refusal{"click --document document.json --script no_path.json --save saved.json", 2,
                   "no_path.json: step 2: \"file\" takes a path"},
           refusal{"click --document document.json --script foreign.json --save saved.json", 1,

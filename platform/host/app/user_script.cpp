@@ -223,6 +223,19 @@ template <class T> std::vector<T*> reachable(TComponent* root) {
     return found;
 }
 
+// The captions a step's "in" can name on the form shown, each once, in the
+// order of the form's controls.
+std::string caption_list(TCustomForm* form) {
+    std::set<String> seen;
+    std::string list;
+    for (TControl* holder : reachable<TControl>(form)) {
+        const String text = holder->GetText();
+        if (is_caption(holder) && !text.empty() && seen.insert(text).second)
+            list += (list.empty() ? "" : ", ") + shown(text);
+    }
+    return list.empty() ? "none" : list;
+}
+
 // The first reachable control of kind T that fits, beside or below the
 // caption "in" (the nearest one, going up from the caption), or in the whole
 // form when the step names no caption.
@@ -248,7 +261,8 @@ T* control_for(TCustomForm* form, const user_step& step, const char* kind,
                 return t;
         throw step_failure(std::string("there is no ") + kind + " at " + quoted(step.in));
     }
-    throw step_failure("nothing on the form shown is captioned " + quoted(step.in));
+    throw step_failure("nothing on the form shown is captioned " + quoted(step.in) +
+                       "; the captions: " + caption_list(form));
 }
 
 int item_index(TStrings* items, const String& text) {
