@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 
 #include "ko_host_standin.h"
 
@@ -25,6 +26,25 @@ std::string take_utf8(BSTR text) {
         text ? ko_win::utf16_to_utf8(std::u16string(text, SysStringLen(text))) : "";
     SysFreeString(text);
     return result;
+}
+
+std::string take_host_error() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return "";
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    info->Release();
+    return take_utf8(description);
+}
+
+void explain_failed_build(const std::string& command, const std::string& host_error,
+                          const std::vector<std::string>& not_written) {
+    const std::string prefix = "ko_host " + command + ": ";
+    if (!host_error.empty())
+        std::cerr << prefix << "the host reports: " << host_error << "\n";
+    for (const std::string& output : not_written)
+        std::cerr << prefix << "not written: " << output << "\n";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "ko_win_standin.h"
@@ -18,6 +19,17 @@ std::string hex(HRESULT hr);
 
 // The text of a BSTR the caller owns, as UTF-8; the BSTR is freed.
 std::string take_utf8(BSTR text);
+
+// The description of the error information the thread holds, which a host
+// call that failed leaves behind; taken, so that it is told once. Empty
+// when there is none.
+std::string take_host_error();
+
+// Tells on standard error what the host application knows of a build that
+// failed, each line after "ko_host <command>: ": the host's last error when
+// a host call left one, and each output that is not on disk.
+void explain_failed_build(const std::string& command, const std::string& host_error,
+                          const std::vector<std::string>& not_written);
 
 // A path the system cannot be given; the message names it.
 class path_error : public std::runtime_error {

@@ -456,23 +456,14 @@ private:
     Tko_error_sink* f_previous;
 };
 
-// What the command knows of a failed build: the host's last error and the
-// outputs that are not on disk.
-void explain_failure(const TStringList& outputs) {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK && info) {
-        BSTR description = nullptr;
-        info->GetDescription(&description);
-        info->Release();
-        const std::string text = take_utf8(description);
-        if (!text.empty())
-            std::cerr << "ko_host build: the host reports: " << text << "\n";
-    }
+// The outputs the checks accepted that are not on disk after a failed
+// build, in UTF-8.
+std::vector<std::string> not_written(const TStringList& outputs) {
+    std::vector<std::string> missing;
     for (int i = 0; i < outputs.Count; ++i)
         if (!FileExists(outputs.Strings[i]))
-            std::cerr << "ko_host build: not written: " << ko_win::ansi_to_utf8(outputs.Strings[i])
-                      << "\n";
-    std::cerr << "ko_host build: the document is not saved\n";
+            missing.push_back(ko_win::ansi_to_utf8(outputs.Strings[i]));
+    return missing;
 }
 
 // The dialog's road from the inputs on: its checks, each refusal in the
@@ -508,7 +499,8 @@ int run(const build_options& options) {
     std::cout << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)")
               << "\n";
     if (result != 0) {
-        explain_failure(outputs);
+        explain_failed_build("build", take_host_error(), not_written(outputs));
+        std::cerr << "ko_host build: the document is not saved\n";
         return 1;
     }
     ko_host::save_document(application, saved);

@@ -409,11 +409,20 @@ void user_player::finish() {
                 "no form is open to play it on";
 }
 
+// Only what the click itself leaves is its host error: what an earlier call
+// left is cleared before.
+void user_player::click(TCustomForm* form, const user_step& step) {
+    SetErrorInfo(0, nullptr);
+    click_button(form, step);
+    if (open(form))
+        f_host_error = take_host_error();
+}
+
 void user_player::perform(TCustomForm* form, const user_step& step) {
     if (step.action == "tab")
         choose_tab(form, step);
     else if (step.action == "click")
-        click_button(form, step);
+        click(form, step);
     else if (step.action == "pick")
         pick(form, step);
     else if (step.action == "check" || step.action == "uncheck")

@@ -75,11 +75,16 @@ public:
     void finish();
     bool failed() const { return !f_failure.empty(); }
     const std::string& failure() const { return f_failure; }
+    // The host's last error after the last click of a button that left its
+    // form open, such as an Apply whose build failed in a host call; empty
+    // when that click left none.
+    const std::string& host_error() const { return f_host_error; }
 
 private:
     void on_modal(TCustomForm* form);
     bool on_file_dialog(TOpenDialog* dialog, bool save);
     void perform(TCustomForm* form, const user_step& step);
+    void click(TCustomForm* form, const user_step& step);
     void answer_folder(TCustomForm* form);
     void browse(TCustomForm* form, const user_step& step, std::string& pending);
 
@@ -87,6 +92,7 @@ private:
     size_t f_next = 0;
     size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
+    std::string f_host_error;
     std::string f_pending_file;   // ANSI path the next save dialog gets
     std::string f_pending_folder; // ANSI path the next folder picker goes to
     ko_vcl::scoped_modal_handler f_modal;
