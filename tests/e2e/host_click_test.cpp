@@ -132,6 +132,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                                {"file": "out/a\u0000b/r.shp", "in": "Файл с линией рельефа"},
                                {"click": "Применить"}])");
     write("nul_caption.json", R"([{"click": "Применить\u0000"}])");
+    write("tab_folder.json", R"([{"folder": "o\tut", "in": "Папка разреза"}])");
     // Steps that come after the dialog has closed.
     write("after_close.json", R"([{"click": "Закрыть"}, {"click": "Применить"}])");
     // A long script is read in one pass: read again at every step, as it
@@ -198,8 +199,8 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   R"("Файл с линией рельефа", "Масштаб", "Горизонтальный", "Вертикальный")"},
           refusal{"click --document document.json --script no_path.json --save saved.json", 2,
                   "no_path.json: step 2: \"file\" takes a path"},
-          refusal{"click --document document.json --script foreign.json --save saved.json", 1,
-                  "the ANSI code page 1251 cannot hold " + folder.path("/sample/出力/r")},
+          refusal{"click --document document.json --script foreign.json --save saved.json", 2,
+                  R"(foreign.json: step 2: the ANSI code page 1251 cannot hold "出力/r")"},
           refusal{
               "click --document foreign_layer.json --script foreign_check.json --save saved.json",
               2, R"(foreign_check.json: step 2: the ANSI code page 1251 cannot hold "出力")"},
@@ -207,9 +208,13 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   R"(foreign_in.json: step 2: the ANSI code page 1251 cannot hold "出力")"},
           refusal{"click --document document.json --script foreign_tab.json --save saved.json", 2,
                   R"(foreign_tab.json: step 1: the ANSI code page 1251 cannot hold "日本")"},
-          refusal{"click --document document.json --script nul_path.json --save saved.json", 1,
-                  R"(step 2 {"file":"out/a\u0000b/r.shp","in":"Файл с линией рельефа"}: )"
+          // A path of a step is refused as a path option is, before the
+          // dialog opens.
+          refusal{"click --document document.json --script nul_path.json --save saved.json", 2,
+                  R"(nul_path.json: step 2: )"
                   R"(the path "out/a\u0000b/r.shp" has the control character \u0000 at byte 6)"},
+          refusal{"click --document document.json --script tab_folder.json --save saved.json", 2,
+                  R"(tab_folder.json: step 1: the path "o\u0009ut" has the control character)"},
           refusal{"click --document document.json --script nul_caption.json --save saved.json", 1,
                   R"(step 1 {"click":"Применить\u0000"}: no button "Применить\u0000")"},
           refusal{"click --document document.json --script after_close.json --save saved.json", 1,
@@ -244,7 +249,7 @@ TEST_F(host_commands, ClickHelpListsTheStepKinds) {
     for (const char* kind :
          {R"({"tab": caption})", R"({"click": button})", R"({"pick": item of a drop-down list})",
           R"({"check" | "uncheck" | "select": item of a list})", R"({"file": path)",
-          R"({"folder": path)", R"("in": caption, in any step)"})
+          R"({"folder": existing folder)", R"("in": caption, in any step)"})
         EXPECT_TRUE(contains(out, kind)) << kind << "\n" << out;
 }
 

@@ -52,8 +52,15 @@ void complete(user_step& step, const std::string& place) {
         throw script_error(place + ": the step names no action");
     if (is_path(step.action) && step.value.empty())
         throw script_error(place + ": \"" + step.action + "\" takes a path");
-    if (!is_path(step.action))
-        step.value_ansi = exact_ansi(step.value, place);
+    // A path is refused here as a path option is: before anything is done.
+    // It becomes the system's path only when played, from the folder then.
+    if (is_path(step.action))
+        try {
+            refuse_control_characters(step.value);
+        } catch (const path_error& e) {
+            throw script_error(place + ": " + e.what());
+        }
+    step.value_ansi = exact_ansi(step.value, place);
     step.in_ansi = exact_ansi(step.in, place);
 }
 

@@ -39,9 +39,10 @@ struct user_step {
     std::string value;
     std::string in;
     std::string text; // the step as written, for messages
-    // value (but a path) and in as the dialog's texts, in the ANSI code page:
-    // converted exactly when the step is read. A path is converted when its
-    // step is played, from the current folder.
+    // value and in as the dialog's texts, in the ANSI code page: converted
+    // exactly when the step is read, where a path with a control character
+    // is refused too. A path reaches the system when its step is played,
+    // made absolute from the current folder then.
     std::string value_ansi;
     std::string in_ansi;
 };
