@@ -1,12 +1,13 @@
 // A user script: the user's part in the modal dialogs of one click, as a
 // list of steps that name tabs, controls and items as a user sees them.
 //
-//   [ {"tab": "Засечки линий"},
-//     {"check": "faults", "in": "Список слоёв"},
-//     {"select": "faults", "in": "Список слоёв"},
+//   [ {"folder": "area1", "in": "Папка разреза"},
+//     {"tab": "Засечки линий"},
+//     {"check": "Разломы", "in": "Список слоёв"},
+//     {"select": "Разломы", "in": "Список слоёв"},
 //     {"file": "out/faults.shp", "in": "Выходной файл"},
-//     {"pick": "gravl", "in": "Слой изолиний"},
-//     {"folder": "out", "in": "Папка разреза"},
+//     {"tab": "Магнитка"},
+//     {"pick": "Не выбран", "in": "Слой изолиний"},
 //     {"click": "Применить"} ]
 //
 // tab: chooses the tab of that caption. click: clicks the button of that
@@ -14,12 +15,13 @@
 // uncheck: sets the check box of a list's item as asked (toggling it only
 // when it differs); select: clicks the item's row. file: clicks the "..."
 // button and answers the save dialog with the file; folder: clicks "..." and
-// walks the folder picker to the folder, then confirms it. "in" names the
-// caption beside or above the control (a label, a panel's caption or a
-// frame's caption on the tab shown); without it the first such control of
-// the form is meant. Texts are UTF-8 and must convert exactly to the ANSI
-// code page the dialog shows its texts in; files and folders are taken from
-// the current folder. `ko_host click --help` gives the same list in short.
+// walks the folder picker to the folder, which must exist, then confirms
+// it. "in" names the caption beside or above the control (a label, a
+// panel's caption or a frame's caption on the tab shown); without it the
+// first such control of the form is meant. Texts are UTF-8 and must
+// convert exactly to the ANSI code page the dialog shows its texts in;
+// files and folders are taken from the current folder. `ko_host click
+// --help` gives the same list in short.
 #pragma once
 
 #include <functional>
