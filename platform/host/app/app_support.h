@@ -1,5 +1,6 @@
 // What the host application's commands share: their usage entries, texts of
-// the platform (result codes, BSTRs) and the paths they hand to the system.
+// the platform (result codes, BSTRs), what they tell of a failed build, and
+// the paths they take: refused alike by every command before it acts.
 #pragma once
 
 #include <stdexcept>
