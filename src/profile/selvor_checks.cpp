@@ -24,6 +24,11 @@ const char* const msg_build_failed = "Ошибка при выполнении."
 
 } // namespace
 
+const char* const selvor_default_relief_field = "ABS";
+const char* const selvor_default_graph_field = "Z";
+const double selvor_default_x_scale_code = 5e-06;
+const double selvor_default_y_scale_code = 2e-05;
+
 Tko_arcgis_geometry_types selvor_layer_types(Tko_selvor_page page) {
     Tko_arcgis_geometry_types types;
     if (page == selvor_polygon_page)

@@ -29,6 +29,14 @@ enum Tko_selvor_page {
     selvor_magn_page,
 };
 
+// The value fields and scale codes the dialog starts with; the batch build
+// takes them for the options it is not given, so that both doors start
+// from the same choice.
+extern const char* const selvor_default_relief_field; // "ABS"
+extern const char* const selvor_default_graph_field;  // "Z", gravity and magnetic
+extern const double selvor_default_x_scale_code;      // 5e-06, "1 : 200 000" across
+extern const double selvor_default_y_scale_code;      // 2e-05, "1 : 50 000" up
+
 // The geometry types of the layers that a place of the dialog lists (always
 // with the layer filter IID_IFeatureLayer): polylines and lines for the
 // section, the relief, the graphs and the line crossings; polygons for the

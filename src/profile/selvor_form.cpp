@@ -81,8 +81,8 @@ void Tko_selvor_form::create_controls() {
     f_relief_scale_panel->Align = alTop;
     f_relief_scale_panel->create_controls();
     f_relief_scale_panel->set_caption_width(170);
-    f_relief_scale_panel->set_x_scale(5e-06);
-    f_relief_scale_panel->set_y_scale(2e-05);
+    f_relief_scale_panel->set_x_scale(selvor_default_x_scale_code);
+    f_relief_scale_panel->set_y_scale(selvor_default_y_scale_code);
 
     f_pgn_panel = place(new Tko_arcmap_prfcross_panel(this), f_pgn_tab_sheet, alClient, true);
     f_pgn_panel->create_controls();

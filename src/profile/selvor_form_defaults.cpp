@@ -11,6 +11,7 @@
 #include "controls/vcl_path.h"
 #include "core/str_util.h"
 #include "profile/prfcross_panel.h"
+#include "profile/selvor_checks.h"
 #include "profile/selvor_form.h"
 
 using namespace Esriarcmapui_tlb;
@@ -98,18 +99,18 @@ void Tko_selvor_form::choose_default_layers() {
     if (TComInterface<ILayer> layer =
             layer_by_dataset(f_relief_panel, f_feature_layer.get(), "physl")) {
         f_relief_panel->set_selected_layer(layer);
-        f_relief_panel->set_field_name("ABS");
+        f_relief_panel->set_field_name(selvor_default_relief_field);
     }
     if (TComInterface<ILayer> layer =
             layer_by_dataset(f_grav_panel, f_feature_layer.get(), "gravl")) {
         f_grav_panel->set_selected_layer(layer);
-        f_grav_panel->set_field_name("Z");
+        f_grav_panel->set_field_name(selvor_default_graph_field);
         f_grav_file_panel->Visible = true;
     }
     if (TComInterface<ILayer> layer =
             layer_by_dataset(f_magn_panel, f_feature_layer.get(), "magnl")) {
         f_magn_panel->set_selected_layer(layer);
-        f_magn_panel->set_field_name("Z");
+        f_magn_panel->set_field_name(selvor_default_graph_field);
         f_magn_file_panel->Visible = true;
     }
 }

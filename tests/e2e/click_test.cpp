@@ -129,6 +129,44 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
+// A build that fails in a host call: the click says why as the build
+// command does, with the host's last error, and saves nothing. A link at the
+// relief's name, which the host refuses to write through; a relief file in a
+// folder that is a file.
+TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
+    const std::string sample = folder.path("/click");
+    std::filesystem::create_directories(sample + "/geols1/ramr");
+    std::filesystem::create_symlink(sample + "/none.shp", sample + "/geols1/ramr/ramrl.shp");
+    std::ofstream(sample + "/blocker") << "a file, not a folder";
+    const struct {
+        std::string script;
+        std::string reported;
+    } cases[] = {
+        {u8R"([{"click": "Применить"}])", "cannot create the shapefile " + sample +
+                                              "/geols1/ramr/ramrl.shp: the file " + sample +
+                                              "/geols1/ramr/ramrl.shp is a symbolic link"},
+        {u8R"([{"tab": "Рельеф"}, {"file": "blocker/r.shp", "in": "Файл с линией рельефа"},
+               {"click": "Применить"}])",
+         "no folder " + sample + "/blocker\n"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        const std::string out = host("click",
+                                     "click --document document.json --script '" +
+                                         script("failing.json", c.script) + "' --save saved.json",
+                                     status);
+        EXPECT_EQ(1, status) << out;
+        EXPECT_NE(std::string::npos, out.find(u8"[Ошибка!] Ошибка при выполнении.\n")) << out;
+        EXPECT_NE(std::string::npos,
+                  out.find("ko_host click: the dialog is still open after the last step\n"
+                           "ko_host click: the host reports: " +
+                           c.reported))
+            << out;
+        EXPECT_NE(std::string::npos, out.find("ko_host click: the document is not saved")) << out;
+        EXPECT_FALSE(std::filesystem::exists(sample + "/saved.json"));
+    }
+}
+
 TEST_F(sample_click, DefaultsOrAnotherFolderAreAppliedAndNoStepFollowsTheApply) {
     int status = -1;
     std::string out = host("click", "click --document document.json", status);

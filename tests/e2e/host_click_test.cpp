@@ -66,8 +66,14 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
          {refusal{"register", 2, "no library given"},
           refusal{"unregister ''", 2, "no library given"},
           refusal{"register area1", 1, "area1 is not a regular file"},
-          refusal{"register 出力/vyt_selvor.so", 1,
-                  "the ANSI code page cannot hold " + folder.path("/sample/出力/vyt_selvor.so")},
+          refusal{"register 出力/vyt_selvor.so", 2,
+                  "the ANSI code page 1251 cannot hold " +
+                      folder.path("/sample/出力/vyt_selvor.so")},
+          // Refused as every command refuses a path with a control character.
+          refusal{"register \"$(printf 'vyt\\nselvor.so')\"", 2,
+                  R"(the path "vyt\u000Aselvor.so" has the control character \u000A at byte 4)"},
+          refusal{"unregister \"$(printf 'vyt\\033selvor.so')\"", 2,
+                  R"(the path "vyt\u001Bselvor.so" has the control character \u001B at byte 4)"},
           refusal{"register a.so b.so", 2, "expected one library"},
           refusal{"register no_such.so", 1, "no_such.so does not exist"},
           refusal{"unregister document.json", 1, "cannot be loaded"},
@@ -103,6 +109,8 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     write("no_object.json", R"([{"tab": "Рельеф"}, "Применить"])");
     write("repeated.json", R"([{"tab": "Рельеф"}, {"click": "Нет", "click": "Применить"}])");
     write("impossible.json", R"([{"tab": "Нет такой вкладки"}])");
+    write("wrong_in.json",
+          R"([{"tab": "Рельеф"}, {"pick": "1 : 100 000", "in": "Горизонтальная"}])");
     write("no_path.json", R"([{"tab": "Рельеф"}, {"file": "", "in": "Файл с линией рельефа"}])");
     write("foreign.json", R"([{"tab": "Рельеф"}, {"file": "出力/r", "in": "Файл с линией рельефа"},
                               {"click": "Применить"}])");
@@ -124,6 +132,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                                {"file": "out/a\u0000b/r.shp", "in": "Файл с линией рельефа"},
                                {"click": "Применить"}])");
     write("nul_caption.json", R"([{"click": "Применить\u0000"}])");
+    write("tab_folder.json", R"([{"folder": "o\tut", "in": "Папка разреза"}])");
     // Steps that come after the dialog has closed.
     write("after_close.json", R"([{"click": "Закрыть"}, {"click": "Применить"}])");
     // A long script is read in one pass: read again at every step, as it
@@ -154,7 +163,21 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
           refusal{"click --document document.json --save", 2, "--save needs a value"},
           refusal{"click --document document.json --save document.json", 2,
                   "the input is never replaced"},
-          refusal{"click --document document.json --save area1/shape/sectl.shp", 1, "sectl.shp"},
+          refusal{"click --document document.json --save area1/shape/sectl.shp", 2,
+                  "sectl.shp: exists and is not a document description"},
+          // Control characters in the paths of the options, refused with the
+          // words of every command: a newline would make a file no listing
+          // shows as it is.
+          refusal{
+              "click --document document.json --save \"$(printf 'sa\\nved.json')\"", 2,
+              R"(--save: the path "sa\u000Aved.json" has the control character \u000A at byte 3)"},
+          refusal{"click --document \"$(printf 'doc\\tument.json')\"", 2,
+                  R"(--document: the path "doc\u0009ument.json" has the control character)"},
+          refusal{
+              "click --document document.json --script \"$(printf 'a\\033.json')\"", 2,
+              R"(--script: the path "a\u001B.json" has the control character \u001B at byte 2)"},
+          refusal{"click --document document.json --save \"$(printf 'saved\\177.json')\"", 2,
+                  R"(--save: the path "saved\u007F.json" has the control character \u007F)"},
           refusal{"click --document document.json --script not_json.json --save saved.json", 2,
                   "not_json.json: no JSON"},
           refusal{"click --document document.json --script unknown.json --save saved.json", 2,
@@ -169,10 +192,15 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   "repeated.json: step 2: \"click\" is given twice"},
           refusal{"click --document document.json --script impossible.json --save saved.json", 1,
                   u8"step 1 {\"tab\":\"Нет такой вкладки\"}: no tab"},
+          // A caption guessed wrong: the message lists those of the tab shown.
+          refusal{"click --document document.json --script wrong_in.json --save saved.json", 1,
+                  R"(nothing on the form shown is captioned "Горизонтальная"; the captions: )"
+                  R"("Изолинии рельефа", "Слой изолиний", "Поле значений изолиний", )"
+                  R"("Файл с линией рельефа", "Масштаб", "Горизонтальный", "Вертикальный")"},
           refusal{"click --document document.json --script no_path.json --save saved.json", 2,
                   "no_path.json: step 2: \"file\" takes a path"},
-          refusal{"click --document document.json --script foreign.json --save saved.json", 1,
-                  "the ANSI code page 1251 cannot hold " + folder.path("/sample/出力/r")},
+          refusal{"click --document document.json --script foreign.json --save saved.json", 2,
+                  R"(foreign.json: step 2: the ANSI code page 1251 cannot hold "出力/r")"},
           refusal{
               "click --document foreign_layer.json --script foreign_check.json --save saved.json",
               2, R"(foreign_check.json: step 2: the ANSI code page 1251 cannot hold "出力")"},
@@ -180,9 +208,13 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                   R"(foreign_in.json: step 2: the ANSI code page 1251 cannot hold "出力")"},
           refusal{"click --document document.json --script foreign_tab.json --save saved.json", 2,
                   R"(foreign_tab.json: step 1: the ANSI code page 1251 cannot hold "日本")"},
-          refusal{"click --document document.json --script nul_path.json --save saved.json", 1,
-                  R"(step 2 {"file":"out/a\u0000b/r.shp","in":"Файл с линией рельефа"}: )"
+          // A path of a step is refused as a path option is, before the
+          // dialog opens.
+          refusal{"click --document document.json --script nul_path.json --save saved.json", 2,
+                  R"(nul_path.json: step 2: )"
                   R"(the path "out/a\u0000b/r.shp" has the control character \u0000 at byte 6)"},
+          refusal{"click --document document.json --script tab_folder.json --save saved.json", 2,
+                  R"(tab_folder.json: step 1: the path "o\u0009ut" has the control character)"},
           refusal{"click --document document.json --script nul_caption.json --save saved.json", 1,
                   R"(step 1 {"click":"Применить\u0000"}: no button "Применить\u0000")"},
           refusal{"click --document document.json --script after_close.json --save saved.json", 1,
@@ -217,7 +249,7 @@ TEST_F(host_commands, ClickHelpListsTheStepKinds) {
     for (const char* kind :
          {R"({"tab": caption})", R"({"click": button})", R"({"pick": item of a drop-down list})",
           R"({"check" | "uncheck" | "select": item of a list})", R"({"file": path)",
-          R"({"folder": path)", R"("in": caption, in any step)"})
+          R"({"folder": existing folder)", R"("in": caption, in any step)"})
         EXPECT_TRUE(contains(out, kind)) << kind << "\n" << out;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+
+#include "ko_host_standin.h"
 
 namespace ko_host_app {
 
@@ -23,6 +26,25 @@ std::string take_utf8(BSTR text) {
         text ? ko_win::utf16_to_utf8(std::u16string(text, SysStringLen(text))) : "";
     SysFreeString(text);
     return result;
+}
+
+std::string take_host_error() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return "";
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    info->Release();
+    return take_utf8(description);
+}
+
+void explain_failed_build(const std::string& command, const std::string& host_error,
+                          const std::vector<std::string>& not_written) {
+    const std::string prefix = "ko_host " + command + ": ";
+    if (!host_error.empty())
+        std::cerr << prefix << "the host reports: " << host_error << "\n";
+    for (const std::string& output : not_written)
+        std::cerr << prefix << "not written: " << output << "\n";
 }
 
 namespace {
@@ -56,6 +78,14 @@ void refuse_control_characters(const std::string& utf8) {
     }
 }
 
+void refuse_control_characters(const std::string& utf8, const std::string& option) {
+    try {
+        refuse_control_characters(utf8);
+    } catch (const path_error& e) {
+        throw path_error(option + ": " + e.what());
+    }
+}
+
 std::string system_path(const std::string& utf8) {
     refuse_control_characters(utf8);
     std::error_code error;
@@ -65,6 +95,15 @@ std::string system_path(const std::string& utf8) {
         throw path_error("the ANSI code page " + std::to_string(GetACP()) + " cannot hold " +
                          (error ? utf8 : native));
     return ansi;
+}
+
+void check_save_path(const std::string& utf8) {
+    refuse_control_characters(utf8, "--save");
+    try {
+        ko_host::check_save_target(utf8);
+    } catch (const ko_host::document_error& e) {
+        throw path_error(e.what());
+    }
 }
 
 } // namespace ko_host_app

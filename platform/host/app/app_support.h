@@ -1,9 +1,11 @@
 // What the host application's commands share: their usage entries, texts of
-// the platform (result codes, BSTRs) and the paths they hand to the system.
+// the platform (result codes, BSTRs), what they tell of a failed build, and
+// the paths they take: refused alike by every command before it acts.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "ko_win_standin.h"
@@ -19,6 +21,17 @@ std::string hex(HRESULT hr);
 // The text of a BSTR the caller owns, as UTF-8; the BSTR is freed.
 std::string take_utf8(BSTR text);
 
+// The description of the error information the thread holds, which a host
+// call that failed leaves behind; taken, so that it is told once. Empty
+// when there is none.
+std::string take_host_error();
+
+// Tells on standard error what the host application knows of a build that
+// failed, each line after "ko_host <command>: ": the host's last error when
+// a host call left one, and each output that is not on disk.
+void explain_failed_build(const std::string& command, const std::string& host_error,
+                          const std::vector<std::string>& not_written);
+
 // A path the system cannot be given; the message names it.
 class path_error : public std::runtime_error {
 public:
@@ -30,13 +43,24 @@ public:
 std::string printable_path(const std::string& utf8);
 
 // Refuses a path with a control character, naming it and its place: the
-// file system would cut the name at a NUL and so open another file.
+// file system would cut the name at a NUL and so open another file, and a
+// newline or an escape in a file's name garbles every listing that shows it.
 void refuse_control_characters(const std::string& utf8);
+
+// The same for a path given to an option of a command, as every command
+// refuses it: the message begins with the option ("--save: the path ...").
+void refuse_control_characters(const std::string& utf8, const std::string& option);
 
 // A path as the system sees it: absolute, lexically normal, in the ANSI code
 // page. A control character is refused, naming it and its place: the file
 // system would cut the name at a NUL and so write elsewhere. So is a
 // character the code page lacks, which would reach the system as '?'.
 std::string system_path(const std::string& utf8);
+
+// Refuses, before anything is done, a --save the document may not be saved
+// to: a path with a control character, or one the host would not write
+// (ko_host::check_save_target: a shapefile, another file, a read-only
+// description, a folder that does not exist).
+void check_save_path(const std::string& utf8);
 
 } // namespace ko_host_app

@@ -52,9 +52,10 @@ struct cross_option {
     std::string file;
 };
 
+// A field or scale the options leave out is the dialog's default.
 struct graph_option {
     std::string layer;
-    std::string field = "Z";
+    std::string field = selvor_default_graph_field;
     std::string file;
 };
 
@@ -64,9 +65,9 @@ struct build_options {
     std::string section_layer;
     long section_oid = 0;
     std::string relief_layer;
-    std::string relief_field = "ABS";
-    double x_denominator = 200000;
-    double y_denominator = 50000;
+    std::string relief_field = selvor_default_relief_field;
+    double x_code = selvor_default_x_scale_code;
+    double y_code = selvor_default_y_scale_code;
     std::string relief_file;
     std::vector<cross_option> line_crosses;
     std::vector<cross_option> polygon_crosses;
@@ -97,6 +98,17 @@ long object_id(const std::string& text) {
         throw bad_input("--section-oid takes an object id from 0 to 2147483647, not \"" + text +
                         "\"");
     return static_cast<long>(value);
+}
+
+// The scale code of a denominator: the dialog's own code when the
+// denominator is one of its scales ("1 : 3 000 000" has 3.3333333333e-07,
+// not 1 / 3 000 000), else 1 / denominator; the checks turn it into the
+// scale as the dialog's are turned.
+double scale_code(double denominator) {
+    for (const Tko_vcl_scale_row& row : xy_scale_table)
+        if (std::round(1 / row.code) == denominator)
+            return row.code;
+    return 1 / denominator;
 }
 
 cross_option crossing(const std::string& option, const std::string& text) {
@@ -138,9 +150,9 @@ bool take(build_options& o, const std::string& option, const std::string& value)
     else if (option == "--section-oid")
         o.section_oid = object_id(value);
     else if (option == "--x-scale")
-        o.x_denominator = denominator(option, value);
+        o.x_code = scale_code(denominator(option, value));
     else if (option == "--y-scale")
-        o.y_denominator = denominator(option, value);
+        o.y_code = scale_code(denominator(option, value));
     else if (option == "--line-cross")
         o.line_crosses.push_back(crossing(option, value));
     else if (option == "--polygon-cross")
@@ -223,18 +235,18 @@ const char* layer_kind(Tko_selvor_page page) {
     return page == selvor_polygon_page ? "polygon layers" : "line layers (polylines or lines)";
 }
 
-// The layer the dialog would offer under the name in that place: the first
-// listed one shown under the name, else the first whose dataset has it. A
-// layer of the map that the place does not list is refused by name.
-TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name, Tko_selvor_page page,
-                                        const std::string& option) {
-    const auto layers = listed_layers(map, page);
-    for (const auto& l : layers)
-        if (shown_name(l) == name)
-            return l;
-    for (const auto& l : layers)
-        if (dataset_name(l) == name)
-            return l;
+// Where the layer the dialog would offer under the name stands among the
+// layers it lists in that place: the first one shown under the name, else
+// the first whose dataset has it. A layer of the map that the place does
+// not list is refused by name.
+size_t listed_index(IMap* map, const std::vector<TComInterface<IFeatureLayer>>& layers,
+                    const std::string& name, Tko_selvor_page page, const std::string& option) {
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (shown_name(layers[i]) == name)
+            return i;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (dataset_name(layers[i]) == name)
+            return i;
     std::string offered;
     for (const auto& l : layers)
         offered += (offered.empty() ? "" : ", ") + shown_name(l);
@@ -252,9 +264,16 @@ TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name, Tko_
                     " the dialog lists there: " + offered);
 }
 
-TComInterface<IFeatureClass> feature_class_of(IFeatureLayer* layer, const std::string& name) {
-    TComInterface<IFeatureClass> feature_class;
-    layer->get_FeatureClass(&feature_class);
+TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name, Tko_selvor_page page,
+                                        const std::string& option) {
+    const auto layers = listed_layers(map, page);
+    return layers[listed_index(map, layers, name, page, option)];
+}
+
+// The layer's feature class, as the pickers take it; a layer without data
+// is refused by name.
+TComInterface<IFeatureClass> data_of(IFeatureLayer* layer, const std::string& name) {
+    TComInterface<IFeatureClass> feature_class = feature_class_of(layer);
     if (!feature_class)
         throw bad_input("the layer " + name + " has no data");
     return feature_class;
@@ -278,7 +297,7 @@ std::string value_field(IFeatureLayer* layer, const std::string& layer_name,
     LONG index = -1;
     const std::u16string wide = ko_win::utf8_to_utf16(field);
     BSTR name = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    TComInterface<IFeatureClass> feature_class = feature_class_of(layer, layer_name);
+    TComInterface<IFeatureClass> feature_class = data_of(layer, layer_name);
     feature_class->FindField(name, &index);
     SysFreeString(name);
     TComInterface<IFields> fields;
@@ -305,17 +324,6 @@ std::string output_path(const std::string& utf8, const std::string& option) {
     return shapefile_output_name(system_path_of(utf8, option));
 }
 
-// The scale code of a denominator: the dialog's own code when the
-// denominator is one of its scales ("1 : 3 000 000" has 3.3333333333e-07,
-// not 1 / 3 000 000), else 1 / denominator; the checks turn it into the
-// scale as the dialog's are turned.
-double scale_code(double denominator) {
-    for (const Tko_vcl_scale_row& row : xy_scale_table)
-        if (std::round(1 / row.code) == denominator)
-            return row.code;
-    return 1 / denominator;
-}
-
 struct chosen_graph {
     TComInterface<IFeatureLayer> layer;
     std::string field;
@@ -330,14 +338,14 @@ public:
     option_inputs(const build_options& o, IMap* map) {
         TComInterface<IFeatureLayer> section =
             find_layer(map, o.section_layer, selvor_section_page, "--section-layer");
-        feature_class_of(section, o.section_layer)->GetFeature(o.section_oid, &f_section);
+        data_of(section, o.section_layer)->GetFeature(o.section_oid, &f_section);
         if (!f_section)
             throw bad_input("the layer " + o.section_layer + " has no object " +
                             std::to_string(o.section_oid));
         f_relief = find_layer(map, o.relief_layer, selvor_relief_page, "--relief-layer");
         f_relief_field = value_field(f_relief, o.relief_layer, o.relief_field, "--relief-field");
-        f_x_code = scale_code(o.x_denominator);
-        f_y_code = scale_code(o.y_denominator);
+        f_x_code = o.x_code;
+        f_y_code = o.y_code;
         f_relief_file = output_path(o.relief_file, "--relief-file");
         f_polygon = crossings(map, o.polygon_crosses, selvor_polygon_page, "--polygon-cross");
         f_line = crossings(map, o.line_crosses, selvor_line_page, "--line-cross");
@@ -374,11 +382,8 @@ private:
         const auto listed = listed_layers(map, page);
         std::vector<std::string> files(listed.size());
         for (const cross_option& c : options) {
-            TComInterface<IFeatureLayer> layer = find_layer(map, c.layer, page, option);
-            feature_class_of(layer, c.layer);
-            size_t at = 0;
-            while (listed[at].get() != layer.get())
-                ++at;
+            const size_t at = listed_index(map, listed, c.layer, page, option);
+            data_of(listed[at], c.layer);
             if (!files[at].empty())
                 throw bad_input(option + " names the layer " + c.layer + " twice");
             files[at] = output_path(c.file, option);
@@ -433,8 +438,8 @@ void check_save(const std::string& path, const TStringList& outputs) {
                             ": it is a file of the output " +
                             ko_win::ansi_to_utf8(outputs.Strings[i]));
     try {
-        ko_host::check_save_target(path);
-    } catch (const ko_host::document_error& e) {
+        check_save_path(path);
+    } catch (const path_error& e) {
         throw bad_input(e.what());
     }
 }
@@ -456,32 +461,23 @@ private:
     Tko_error_sink* f_previous;
 };
 
-// What the command knows of a failed build: the host's last error and the
-// outputs that are not on disk.
-void explain_failure(const TStringList& outputs) {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) == S_OK && info) {
-        BSTR description = nullptr;
-        info->GetDescription(&description);
-        info->Release();
-        const std::string text = take_utf8(description);
-        if (!text.empty())
-            std::cerr << "ko_host build: the host reports: " << text << "\n";
-    }
+// The outputs the checks accepted that are not on disk after a failed
+// build, in UTF-8.
+std::vector<std::string> not_written(const TStringList& outputs) {
+    std::vector<std::string> missing;
     for (int i = 0; i < outputs.Count; ++i)
         if (!FileExists(outputs.Strings[i]))
-            std::cerr << "ko_host build: not written: " << ko_win::ansi_to_utf8(outputs.Strings[i])
-                      << "\n";
-    std::cerr << "ko_host build: the document is not saved\n";
+            missing.push_back(ko_win::ansi_to_utf8(outputs.Strings[i]));
+    return missing;
 }
 
 // The dialog's road from the inputs on: its checks, each refusal in the
 // box the dialog shows, then the build and the box of its outcome.
 int run(const build_options& options) {
     try {
-        refuse_control_characters(options.document);
+        refuse_control_characters(options.document, "--document");
     } catch (const path_error& e) {
-        throw bad_input(std::string("--document: ") + e.what());
+        throw bad_input(e.what());
     }
     TComInterface<IApplication> application = ko_host::open_document(options.document);
     TComInterface<IMxDocument> document = mx_document(application);
@@ -508,7 +504,8 @@ int run(const build_options& options) {
     std::cout << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)")
               << "\n";
     if (result != 0) {
-        explain_failure(outputs);
+        explain_failed_build("build", take_host_error(), not_written(outputs));
+        std::cerr << "ko_host build: the document is not saved\n";
         return 1;
     }
     ko_host::save_document(application, saved);

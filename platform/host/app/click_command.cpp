@@ -9,6 +9,7 @@
 // --save, and only after a click that ran to its end.
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "app_support.h"
 #include "esri_com/esrisystemui_tlb.h"
@@ -29,10 +30,16 @@ struct click_options {
     std::string save;
 };
 
-// A step of the click that fails; the message says what failed.
+// A step of the click that fails; the message says what failed, and the
+// host's last error, when a host call of the build left one, says why.
 class click_failure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit click_failure(const std::string& what, std::string host_error = "")
+        : std::runtime_error(what), f_host_error(std::move(host_error)) {}
+    const std::string& host_error() const { return f_host_error; }
+
+private:
+    std::string f_host_error;
 };
 
 // The failure of a call, with the error information the thread holds.
@@ -97,7 +104,7 @@ void click(ICommand* command, IApplication* application, const std::vector<user_
     check(hr, "ICommand::OnClick");
     player.finish();
     if (player.failed())
-        throw click_failure(player.failure());
+        throw click_failure(player.failure(), player.host_error());
 }
 
 // Creates the toolbar and clicks every command it holds.
@@ -180,9 +187,12 @@ int run_click(const arguments& args) {
         return usage_error(command_named("click"), e.what());
     }
     try {
+        refuse_control_characters(options.document, "--document");
+        refuse_control_characters(options.script, "--script");
+        refuse_control_characters(options.save, "--save");
         steps = options.script.empty() ? default_user_script() : read_user_script(options.script);
         if (!options.save.empty())
-            ko_host::check_save_target(options.save);
+            check_save_path(options.save);
         // By its full path: the host's workspaces then have full paths, as
         // the dialog's default folders expect.
         TComInterface<IApplication> application =
@@ -197,8 +207,14 @@ int run_click(const arguments& args) {
     } catch (const script_error& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
         return 2;
-    } catch (const ko_host::document_error& e) {
+    } catch (const path_error& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
+        return 2;
+    } catch (const click_failure& e) {
+        std::cerr << "ko_host click: " << e.what() << "\n";
+        explain_failed_build("click", e.host_error(), {});
+        if (!options.save.empty())
+            std::cerr << "ko_host click: the document is not saved\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";

@@ -32,10 +32,12 @@ const std::vector<command>& commands() {
          "        {\"tab\": caption}  {\"click\": button}  {\"pick\": item of a drop-down list}\n"
          "        {\"check\" | \"uncheck\" | \"select\": item of a list}\n"
          "        {\"file\": path for the save dialog of \"...\"}\n"
-         "        {\"folder\": path for the folder picker of \"...\"}\n"
+         "        {\"folder\": existing folder for the folder picker of \"...\"}\n"
          "      \"in\": caption, in any step, names the control beside or above that caption\n"
-         "      (else the form's first such control), e.g. [{\"tab\": \"Рельеф\"},\n"
-         "        {\"pick\": \"gravl\", \"in\": \"Слой изолиний\"}, {\"click\": \"Применить\"}]",
+         "      (else the form's first such control), e.g. on the sample document\n"
+         "        [{\"tab\": \"Рельеф\"}, {\"pick\": \"1 : 100 000\", \"in\": "
+         "\"Горизонтальный\"},\n"
+         "         {\"click\": \"Применить\"}]",
          run_click},
     };
     return table;
@@ -56,6 +58,7 @@ void print_usage(std::ostream& out) {
            "       ko_host --help | <command> --help\ncommands:\n";
     for (const ko_host_app::command& c : ko_host_app::commands())
         out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    out << "exit status: 0 done, 1 failed, 2 input refused before anything was done\n";
 }
 
 int usage() {

@@ -15,20 +15,23 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
         return usage_error(command_named(name), "no library given");
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
         return usage_error(command_named(name), "expected one library, not " + args.back());
+    // The library registers the path it was loaded from: a character the
+    // ANSI code page lacks would be registered as '?', and a control
+    // character would make a registry entry no one can type.
+    std::string ansi;
+    try {
+        ansi = system_path(args[0]);
+    } catch (const path_error& e) {
+        std::cerr << "ko_host " << name << ": " << e.what() << "\n";
+        return 2;
+    }
+    const std::string path = ko_win::native_path(ansi);
     std::error_code error;
-    const std::string path = std::filesystem::absolute(args[0], error).lexically_normal().string();
     const std::filesystem::file_status file = std::filesystem::status(path, error);
     if (!std::filesystem::is_regular_file(file)) {
         std::cerr << "ko_host " << name << ": " << args[0]
                   << (std::filesystem::exists(file) ? " is not a regular file\n"
                                                     : " does not exist\n");
-        return 1;
-    }
-    // The library registers the path it was loaded from: a character the
-    // ANSI code page lacks would be registered as '?'.
-    std::string ansi;
-    if (!ko_win::exact_ansi_path(path, ansi)) {
-        std::cerr << "ko_host " << name << ": the ANSI code page cannot hold " << path << "\n";
         return 1;
     }
     HMODULE module = LoadLibraryA(ansi.c_str());

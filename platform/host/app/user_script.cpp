@@ -52,8 +52,15 @@ void complete(user_step& step, const std::string& place) {
         throw script_error(place + ": the step names no action");
     if (is_path(step.action) && step.value.empty())
         throw script_error(place + ": \"" + step.action + "\" takes a path");
-    if (!is_path(step.action))
-        step.value_ansi = exact_ansi(step.value, place);
+    // A path is refused here as a path option is: before anything is done.
+    // It becomes the system's path only when played, from the folder then.
+    if (is_path(step.action))
+        try {
+            refuse_control_characters(step.value);
+        } catch (const path_error& e) {
+            throw script_error(place + ": " + e.what());
+        }
+    step.value_ansi = exact_ansi(step.value, place);
     step.in_ansi = exact_ansi(step.in, place);
 }
 
@@ -223,6 +230,19 @@ template <class T> std::vector<T*> reachable(TComponent* root) {
     return found;
 }
 
+// The captions a step's "in" can name on the form shown, each once, in the
+// order of the form's controls.
+std::string caption_list(TCustomForm* form) {
+    std::set<String> seen;
+    std::string list;
+    for (TControl* holder : reachable<TControl>(form)) {
+        const String text = holder->GetText();
+        if (is_caption(holder) && !text.empty() && seen.insert(text).second)
+            list += (list.empty() ? "" : ", ") + shown(text);
+    }
+    return list.empty() ? "none" : list;
+}
+
 // The first reachable control of kind T that fits, beside or below the
 // caption "in" (the nearest one, going up from the caption), or in the whole
 // form when the step names no caption.
@@ -248,7 +268,8 @@ T* control_for(TCustomForm* form, const user_step& step, const char* kind,
                 return t;
         throw step_failure(std::string("there is no ") + kind + " at " + quoted(step.in));
     }
-    throw step_failure("nothing on the form shown is captioned " + quoted(step.in));
+    throw step_failure("nothing on the form shown is captioned " + quoted(step.in) +
+                       "; the captions: " + caption_list(form));
 }
 
 int item_index(TStrings* items, const String& text) {
@@ -395,11 +416,20 @@ void user_player::finish() {
                 "no form is open to play it on";
 }
 
+// Only what the click itself leaves is its host error: what an earlier call
+// left is cleared before.
+void user_player::click(TCustomForm* form, const user_step& step) {
+    SetErrorInfo(0, nullptr);
+    click_button(form, step);
+    if (open(form))
+        f_host_error = take_host_error();
+}
+
 void user_player::perform(TCustomForm* form, const user_step& step) {
     if (step.action == "tab")
         choose_tab(form, step);
     else if (step.action == "click")
-        click_button(form, step);
+        click(form, step);
     else if (step.action == "pick")
         pick(form, step);
     else if (step.action == "check" || step.action == "uncheck")

@@ -1,12 +1,13 @@
 // A user script: the user's part in the modal dialogs of one click, as a
 // list of steps that name tabs, controls and items as a user sees them.
 //
-//   [ {"tab": "Засечки линий"},
-//     {"check": "faults", "in": "Список слоёв"},
-//     {"select": "faults", "in": "Список слоёв"},
+//   [ {"folder": "area1", "in": "Папка разреза"},
+//     {"tab": "Засечки линий"},
+//     {"check": "Разломы", "in": "Список слоёв"},
+//     {"select": "Разломы", "in": "Список слоёв"},
 //     {"file": "out/faults.shp", "in": "Выходной файл"},
-//     {"pick": "gravl", "in": "Слой изолиний"},
-//     {"folder": "out", "in": "Папка разреза"},
+//     {"tab": "Магнитка"},
+//     {"pick": "Не выбран", "in": "Слой изолиний"},
 //     {"click": "Применить"} ]
 //
 // tab: chooses the tab of that caption. click: clicks the button of that
@@ -14,12 +15,13 @@
 // uncheck: sets the check box of a list's item as asked (toggling it only
 // when it differs); select: clicks the item's row. file: clicks the "..."
 // button and answers the save dialog with the file; folder: clicks "..." and
-// walks the folder picker to the folder, then confirms it. "in" names the
-// caption beside or above the control (a label, a panel's caption or a
-// frame's caption on the tab shown); without it the first such control of
-// the form is meant. Texts are UTF-8 and must convert exactly to the ANSI
-// code page the dialog shows its texts in; files and folders are taken from
-// the current folder. `ko_host click --help` gives the same list in short.
+// walks the folder picker to the folder, which must exist, then confirms
+// it. "in" names the caption beside or above the control (a label, a
+// panel's caption or a frame's caption on the tab shown); without it the
+// first such control of the form is meant. Texts are UTF-8 and must
+// convert exactly to the ANSI code page the dialog shows its texts in;
+// files and folders are taken from the current folder. `ko_host click
+// --help` gives the same list in short.
 #pragma once
 
 #include <functional>
@@ -39,9 +41,10 @@ struct user_step {
     std::string value;
     std::string in;
     std::string text; // the step as written, for messages
-    // value (but a path) and in as the dialog's texts, in the ANSI code page:
-    // converted exactly when the step is read. A path is converted when its
-    // step is played, from the current folder.
+    // value and in as the dialog's texts, in the ANSI code page: converted
+    // exactly when the step is read, where a path with a control character
+    // is refused too. A path reaches the system when its step is played,
+    // made absolute from the current folder then.
     std::string value_ansi;
     std::string in_ansi;
 };
@@ -75,11 +78,16 @@ public:
     void finish();
     bool failed() const { return !f_failure.empty(); }
     const std::string& failure() const { return f_failure; }
+    // The host's last error after the last click of a button that left its
+    // form open, such as an Apply whose build failed in a host call; empty
+    // when that click left none.
+    const std::string& host_error() const { return f_host_error; }
 
 private:
     void on_modal(TCustomForm* form);
     bool on_file_dialog(TOpenDialog* dialog, bool save);
     void perform(TCustomForm* form, const user_step& step);
+    void click(TCustomForm* form, const user_step& step);
     void answer_folder(TCustomForm* form);
     void browse(TCustomForm* form, const user_step& step, std::string& pending);
 
@@ -87,6 +95,7 @@ private:
     size_t f_next = 0;
     size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
+    std::string f_host_error;
     std::string f_pending_file;   // ANSI path the next save dialog gets
     std::string f_pending_folder; // ANSI path the next folder picker goes to
     ko_vcl::scoped_modal_handler f_modal;

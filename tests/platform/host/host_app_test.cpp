@@ -137,6 +137,33 @@ TEST_F(HostApp, BuildRefusesWhereItWouldReplaceOrMisreadAndBuildsNothing) {
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find('?')) << entry.path();
 }
 
+// ko_host open refuses as the other commands do, before it reads or writes
+// anything: a path with a control character, a save over a file that is no
+// description, a --save that is empty or given twice.
+TEST_F(HostApp, OpenRefusesPathsAndSavesLikeTheOtherCommands) {
+    const std::string sectl = read_file(sample + "/area1/shape/sectl.shp");
+    const std::vector<std::string> files = ko_test::files_under(sample);
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"open document.json --save \"$(printf 'sa\\nved.json')\"",
+         R"(ko_host open: --save: the path "sa\u000Aved.json" has the control character \u000A at byte 3)"},
+        {"open \"$(printf 'doc\\033.json')\"",
+         R"(ko_host open: the path "doc\u001B.json" has the control character \u001B at byte 4)"},
+        {"open document.json --save area1/shape/sectl.shp", "is not a document description"},
+        {"open document.json --save ''", "--save needs a file name"},
+        {"open document.json --save a.json --save b.json", "--save is given twice"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = host(c.args);
+        EXPECT_NE(std::string::npos, out.find("rc=2")) << c.args << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find(c.message)) << c.args << "\n" << out;
+        EXPECT_EQ(files, ko_test::files_under(sample)) << c.args;
+    }
+    EXPECT_EQ(sectl, read_file(sample + "/area1/shape/sectl.shp"));
+}
+
 TEST_F(HostApp, HelpShowsTheUsage) {
     const struct {
         const char* args;

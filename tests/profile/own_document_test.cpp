@@ -1,0 +1,72 @@
+// A user's own data as the README shows it: its minimal document, on small
+// shapefiles in UTM metres written here, opens and the README's build
+// command makes the cross-section, read back with shapelib and ogrinfo.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <shapefil.h>
+
+#include "profile_test_support.h"
+#include "support/documentation.h"
+
+using namespace profile_test;
+
+namespace {
+
+// The README's block that begins with the text, or an empty text.
+std::string readme_block(const std::string& start) {
+    for (const std::string& block : ko_test::code_blocks(read_file(KO_SOURCE_DIR "/README.md")))
+        if (block.compare(0, start.size(), start) == 0)
+            return block;
+    return "";
+}
+
+// A section line 6 km long across contours every kilometre and two
+// geological units, around (500000, 6200000) in UTM metres.
+void write_own_data(const std::string& data) {
+    std::filesystem::create_directories(data);
+    const double x0 = 500000, y0 = 6200000;
+    write_shapefile(data + "/section", SHPT_ARC, name_field,
+                    {line({x0, y0, x0 + 6000, y0}, "A-A")});
+    std::vector<feature> contours;
+    for (int k = 0; k <= 6; ++k)
+        contours.push_back(line({x0 + 1000 * k, y0 - 1000, x0 + 1000 * k, y0 + 1000},
+                                std::to_string(100 + 20 * k)));
+    write_shapefile(data + "/contours", SHPT_ARC, {{"ELEV", 'N'}}, contours);
+    auto unit = [&](double from, double to, const std::string& name) {
+        return feature{{{x0 + from, y0 - 500, x0 + from, y0 + 500, x0 + to, y0 + 500, x0 + to,
+                         y0 - 500, x0 + from, y0 - 500}},
+                       {name}};
+    };
+    write_shapefile(data + "/geology", SHPT_POLYGON, name_field,
+                    {unit(500, 2500, "Sandstone"), unit(3000, 5500, "Granite")});
+    for (const char* layer : {"section", "contours", "geology"})
+        std::filesystem::copy_file(KO_SAMPLE_DIR "/area1/shape/sectl.prj",
+                                   data + "/" + layer + ".prj");
+}
+
+TEST(OwnDocument, TheReadmesMinimalExampleBuildsASection) {
+    const std::string document = readme_block("{\n  \"format\": \"ko-host-document\"");
+    const std::string command = readme_block("ko_host build --document my_map.json");
+    ASSERT_FALSE(document.empty()) << "the README shows no minimal document";
+    ASSERT_FALSE(command.empty()) << "the README shows no build command for it";
+    temp_folder root;
+    write_own_data(root.path("/data"));
+    std::ofstream(root.path("/my_map.json")) << document;
+
+    int status = -1;
+    const std::string output =
+        run("cd '" + root.path() + "' && '" KO_HOST_EXE "'" + command.substr(7) + " 2>&1", &status);
+    ASSERT_EQ(0, status) << command << "\n" << output;
+    EXPECT_NE(std::string::npos, output.find("result 0 (built)")) << output;
+    // The relief line and the sea line, 6 km at 1 : 200 000: 3 cm.
+    const shapefile_content relief = read_shapefile(root.path("/out/relief.shp"));
+    ASSERT_EQ(2u, relief.shapes.size());
+    expect_parts({{0, 0, 3, 0}}, relief.shapes[1].parts, 1e-9);
+    // Both units cover a stretch of the section.
+    const std::string geology = ogrinfo(root.path("/out/geology.shp"));
+    EXPECT_NE(std::string::npos, geology.find("Feature Count: 2")) << geology;
+}
+
+} // namespace
