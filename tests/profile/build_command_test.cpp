@@ -86,6 +86,53 @@ TEST_F(BuildCommand, AnIndexThatLeadsElsewhereFailsTheBuild) {
     EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
 }
 
+// The file written is the file the saved document records: a relief file
+// typed "relief.shp.bak" is relief.shp.shp with its own index and table,
+// which the saved document opens again; a name with nothing before its
+// extension is no shapefile the host can make, and the build fails, saving
+// nothing, the document given included.
+TEST_F(BuildCommand, TheShapefileWrittenIsTheOneTheDocumentRecords) {
+    int status = -1;
+    std::string output =
+        build("--document document.json --section-layer sectl --section-oid 1 --relief-layer physl "
+              "--relief-file out/relief.shp.bak --save saved.json",
+              status);
+    ASSERT_EQ(0, status) << output;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".prj"})
+        EXPECT_TRUE(file_exists(root.path("/sample/out/relief.shp") + ext)) << ext;
+    EXPECT_FALSE(file_exists(root.path("/sample/out/relief.shx")));
+    const std::vector<std::string> files = ko_test::files_under(root.path("/sample/out"));
+    const nlohmann::json saved = nlohmann::json::parse(read_file(root.path("/sample/saved.json")));
+    EXPECT_NE(std::string::npos, saved["maps"][1].dump().find("\"out/relief.shp.shp\""));
+    output =
+        run("cd '" + root.path("/sample") + "' && '" + KO_HOST_EXE + "' open saved.json", &status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("layer \"relief.shp.shp\"")) << output;
+    const shapefile_content relief = read_shapefile(root.path("/sample/out/relief.shp.shp"));
+    EXPECT_EQ(2u, relief.shapes.size());
+    EXPECT_EQ(relief.shapes.size(), relief.values.size());
+    EXPECT_NE(std::string::npos,
+              ogrinfo(root.path("/sample/out/relief.shp.shp")).find("Feature Count: 2"));
+
+    const std::string document = read_file(root.path("/sample/document.json"));
+    for (const char* file : {"out/", ".", "out/.shp"}) {
+        for (const char* save : {"", " --save failed.json"}) {
+            output =
+                build(basic.substr(0, basic.find("--relief-file")) + "--relief-file " + file + save,
+                      status);
+            EXPECT_EQ(1, status) << file << save << "\n" << output;
+            EXPECT_NE(std::string::npos, output.find(u8"Ошибка при выполнении.")) << output;
+            EXPECT_NE(std::string::npos, output.find("the document is not saved")) << output;
+            EXPECT_EQ(std::string::npos, output.find(u8"Разрез построен!")) << output;
+        }
+    }
+    EXPECT_EQ(document, read_file(root.path("/sample/document.json")));
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/failed.json")));
+    EXPECT_EQ(files, ko_test::files_under(root.path("/sample/out")));
+    for (const char* left : {"/.shp", "/.shx", "/.dbf", "/_axis.shp"})
+        EXPECT_FALSE(std::filesystem::exists(root.path("/sample") + left)) << left;
+}
+
 // Links planted at output names, dangling or leading to the document: the
 // build fails naming the file, nothing is written through the link, and
 // what it leads to stays as it was, byte for byte.

@@ -96,12 +96,13 @@ SAHooks* creation_hooks() {
 
 // Makes the .shp, .shx and .dbf as new files, then writes the code page file
 // (over a regular file of its name: shapelib would write it through a link).
-// False when any of them fails; the log says what, and what was made.
+// shapelib gets the names with their extensions, each of which it takes off
+// again. False when any of them fails; the log says what, and what was made.
 bool make_files(const std::string& base, int shape_type, const std::string& code_page,
                 SHPHandle& shp, DBFHandle& dbf, creation_log& log) {
     {
         logging during(log);
-        shp = SHPCreateLL(base.c_str(), shape_type, creation_hooks());
+        shp = SHPCreateLL((base + ".shp").c_str(), shape_type, creation_hooks());
         dbf = shp ? DBFCreateLL((base + ".dbf").c_str(), nullptr, creation_hooks()) : nullptr;
     }
     if (!shp || !dbf || !log.error.empty())
@@ -186,13 +187,14 @@ int shape_type_of(esriGeometryType type, bool has_z, bool has_m) {
 
 std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string& error) {
     std::unique_ptr<shapefile> f(new shapefile());
-    f->shp_ = SHPOpenLL(base.c_str(), "rb+", hooks());
+    // shapelib takes off whatever extension the name it gets ends with.
+    f->shp_ = SHPOpenLL((base + ".shp").c_str(), "rb+", hooks());
     f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb+", hooks()) : nullptr;
     if (!f->shp_ || !f->dbf_) {
         if (f->shp_)
             SHPClose(f->shp_);
         f->read_only_ = true;
-        f->shp_ = SHPOpenLL(base.c_str(), "rb", hooks());
+        f->shp_ = SHPOpenLL((base + ".shp").c_str(), "rb", hooks());
         f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb", hooks()) : nullptr;
     }
     if (!f->shp_ || !f->dbf_) {

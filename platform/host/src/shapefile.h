@@ -16,8 +16,9 @@ namespace ko_host {
 
 class shapefile {
 public:
-    // base: the path without ".shp", in UTF-8. Opens for update, or for reading
-    // when the files cannot be written. Null with a message on failure.
+    // base: the path without ".shp", in UTF-8, of which "base.shp" is the file
+    // ("a.b" is a.b.shp). Opens for update, or for reading when the files
+    // cannot be written. Null with a message on failure.
     static std::unique_ptr<shapefile> open(const std::string& base, std::string& error);
     // Makes new empty .shp, .shx and .dbf files of a shape type (SHPT_*).
     static std::unique_ptr<shapefile> create(const std::string& base, int shape_type,

@@ -383,6 +383,56 @@ TEST(HostShapefile, ARecordOtherThanItsIndexEntryNamesIsAReadError) {
     EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 3")) << error;
 }
 
+// A class name is its file's name with ".shp" taken off once: "r.shp.shp"
+// is the class "r.shp" of the file r.shp.shp with r.shp.shx and r.shp.dbf,
+// and "a.b" the file a.b.shp beside a.shp. Other readers find the files the
+// class names.
+TEST(HostShapefile, AClassIsTheFileItsNameNamesWithItsExtensionTakenOffOnce) {
+    temp_folder dir;
+    const struct {
+        const char* created;
+        const char* file;
+        const char* opened;
+        int lines;
+    } cases[] = {
+        {"r.shp.shp", "r.shp", "r.shp.shp", 1},
+        {"a.shp", "a", "a.SHP", 2},
+        {"a.b.shp", "a.b", "a.b", 3},
+    };
+    for (const auto& c : cases) {
+        auto created = create_class(open_workspace(dir.path()), c.created,
+                                    make_fields(esriGeometryPolyline, {}));
+        ASSERT_TRUE(created.IsBound()) << c.created;
+        for (int i = 0; i < c.lines; ++i)
+            store_line(created, i);
+        EXPECT_EQ(c.file, utf8([&] {
+                      BSTR name = nullptr;
+                      TComInterface<IDataset>(created.get())->get_Name(&name);
+                      return name;
+                  }()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"a.b.cpg", "a.b.dbf", "a.b.shp", "a.b.shx", "a.cpg",
+                                        "a.dbf", "a.shp", "a.shx", "r.shp.cpg", "r.shp.dbf",
+                                        "r.shp.shp", "r.shp.shx"}),
+              ko_test::files_under(dir.path()));
+    for (const auto& c : cases) {
+        LONG count = 0;
+        open_class(dir.path(), c.opened)->FeatureCount(nullptr, &count);
+        EXPECT_EQ(c.lines, count) << c.opened;
+        const std::string shp = dir.file(std::string(c.file) + ".shp");
+        const std::string info = run("ogrinfo -ro -al -so '" + shp + "' 2>&1");
+        EXPECT_NE(std::string::npos, info.find("Feature Count: " + std::to_string(c.lines)))
+            << info;
+    }
+    auto workspace = open_workspace(dir.path());
+    TComInterface<IFeatureClass> none;
+    for (const char* name : {".shp", ".SHP", ""}) {
+        EXPECT_FALSE(create_class(workspace, name, make_fields(esriGeometryPolyline, {}))) << name;
+        EXPECT_FAILED(workspace->OpenFeatureClass(bstr(name), &none)) << name;
+    }
+    EXPECT_EQ(12u, ko_test::files_under(dir.path()).size());
+}
+
 TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     temp_folder dir;
     auto workspace = open_workspace(dir.path());
