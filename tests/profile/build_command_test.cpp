@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -71,7 +72,7 @@ TEST_F(BuildCommand, WholeBuildFromTheCommandLine) {
     EXPECT_EQ(1u, original["maps"].size());
 }
 
-// A relief index whose every entry leads to the first isoline would give
+// A relief index whose entries lead to the first isoline would give
 // another relief, reported as built. The read fails naming the file and the
 // record: the build fails, writes nothing and saves nothing.
 TEST_F(BuildCommand, AnIndexThatLeadsElsewhereFailsTheBuild) {
@@ -131,6 +132,48 @@ TEST_F(BuildCommand, TheShapefileWrittenIsTheOneTheDocumentRecords) {
     EXPECT_EQ(files, ko_test::files_under(root.path("/sample/out")));
     for (const char* left : {"/.shp", "/.shx", "/.dbf", "/_axis.shp"})
         EXPECT_FALSE(std::filesystem::exists(root.path("/sample") + left)) << left;
+}
+
+// Layers whose files do not hold what they say: an isoline of another shape
+// type or with its points in no part, a faults' index one entry short (its
+// header mended), a table one row short. Each would drop an isoline or a
+// tick, or give a tick empty values, and report the section as built; each
+// is a read error naming the file and the record or the table, the build
+// fails and nothing is saved or written.
+TEST_F(BuildCommand, LayersWhoseFilesDisagreeFailTheBuild) {
+    const std::string physl = root.path("/sample/area1/shape/physl.shp");
+    const std::string faults = root.path("/sample/area1/geology/TECT_faults");
+    const struct {
+        std::function<void()> spoil;
+        std::string message;
+    } cases[] = {
+        {[&] { ko_test::write_record_number(physl, 1, 0, 5); },
+         "area1/shape/physl.shp, record 2: its shape type 5 is not the file's own 3"},
+        {[&] { ko_test::write_record_number(physl, 1, 36, 0); },
+         "area1/shape/physl.shp, record 2: its "},
+        {[&] { ko_test::drop_last_index_entry(faults + ".shx"); },
+         "area1/geology/TECT_faults.shp: its index area1/geology/TECT_faults.shx names"},
+        {[&] { ko_test::drop_last_table_row(faults + ".dbf"); },
+         "its table area1/geology/TECT_faults.dbf has"},
+    };
+    const std::string clean = root.path("/clean");
+    std::filesystem::copy(root.path("/sample"), clean, std::filesystem::copy_options::recursive);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(root.path("/sample"));
+        std::filesystem::copy(clean, root.path("/sample"),
+                              std::filesystem::copy_options::recursive);
+        c.spoil();
+        int status = -1;
+        const std::string output =
+            build(basic + " --section-oid 1 --line-cross TECT_faults=geols1/TECT/TECT_faults.shp"
+                          " --save saved.json",
+                  status);
+        EXPECT_EQ(1, status) << c.message << "\n" << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+        EXPECT_EQ(std::string::npos, output.find(u8"Разрез построен!")) << output;
+        EXPECT_FALSE(std::filesystem::exists(root.path("/sample/saved.json")));
+        EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
+    }
 }
 
 // Links planted at output names, dangling or leading to the document: the

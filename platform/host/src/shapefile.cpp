@@ -201,16 +201,63 @@ std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string&
         error = "cannot open the shapefile " + base + ".shp with its table";
         return nullptr;
     }
+    f->base_ = base;
     int count = 0;
     SHPGetInfo(f->shp_, &count, &f->shape_type_, nullptr, nullptr);
     if (f->shape_type_ != SHPT_NULL && geometry_type_of(f->shape_type_) == esriGeometryNull) {
         error = "the shapefile " + base + ".shp holds shapes the host does not read";
         return nullptr;
     }
+    const std::string fault = f->count_fault();
+    if (!fault.empty()) {
+        error = "read error in " + base + ".shp: " + fault;
+        return nullptr;
+    }
     f->code_page_ = code_page_of(DBFGetCodePage(f->dbf_));
-    f->base_ = base;
     f->read_shapes_in_place();
     return f;
+}
+
+namespace {
+
+long long file_size(SAFile file) {
+    struct stat st;
+    const int fd = ::fileno(reinterpret_cast<FILE*>(file));
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+} // namespace
+
+// shapelib takes the number of records from the index alone: an index that
+// names fewer records than the .shp holds (its header mended) would lose the
+// last shapes, a table of fewer rows than its header gives would read as
+// empty values, and one of other rows than shapes would give shapes the
+// values of others. Each is checked once here, from the headers, the index
+// entries shapelib keeps and the sizes of the open files. Bytes that the
+// .shp's header and size both count past the end of its last indexed record
+// are records the index does not name; an index that reaches a little past
+// the end is left to shapelib, which reads what such writers make.
+std::string shapefile::count_fault() const {
+    const int records = shp_->nRecords;
+    if (dbf_->nRecords != records)
+        return "its index " + base_ + ".shx names " + std::to_string(records) +
+               " records, its table " + base_ + ".dbf has " + std::to_string(dbf_->nRecords);
+    const long long rows = static_cast<long long>(dbf_->nHeaderLength) +
+                           static_cast<long long>(dbf_->nRecordLength) * dbf_->nRecords;
+    const long long table = file_size(dbf_->fp);
+    if (table < rows)
+        return "its table " + base_ + ".dbf holds " + std::to_string(table) + " bytes, less than " +
+               std::to_string(rows) + " for the " + std::to_string(dbf_->nRecords) +
+               " records its header gives";
+    long long end = 100;
+    for (int i = 0; i < records; ++i)
+        end = std::max(end, 8LL + shp_->panRecOffset[i] + shp_->panRecSize[i]);
+    const long long held = std::min<long long>(shp_->nFileSize, file_size(shp_->fpSHP));
+    if (held > end)
+        return "the " + std::to_string(records) + " records its index " + base_ +
+               ".shx names end at byte " + std::to_string(end) + ", the file holds " +
+               std::to_string(held) + ": the index does not name every record";
+    return "";
 }
 
 // A creation that fails removes the files it made, and no other.
