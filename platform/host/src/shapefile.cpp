@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document_io.h"
 #include "ko_win_standin.h"
 #include "output_file.h"
 
@@ -20,6 +21,47 @@ using namespace Esrigeometry_tlb;
 namespace ko_host {
 namespace {
 
+// The first of an existing shapefile's files that is there but was refused
+// while shapelib opened them, named; set while one try at opening lives.
+thread_local std::string* g_refusal = nullptr;
+
+class reading {
+public:
+    explicit reading(std::string& refusal) { g_refusal = &refusal; }
+    ~reading() { g_refusal = nullptr; }
+    reading(const reading&) = delete;
+    reading& operator=(const reading&) = delete;
+};
+
+// A file that is not there is not refused: shapelib looks for each file
+// under two names (".shp" and ".SHP"), and a table needs no .cpg.
+SAFile refuse_reading(const char* name, int error) {
+    if (g_refusal && g_refusal->empty() && error != ENOENT && error != ENOTDIR)
+        *g_refusal = input_error("the file", name, error, 0);
+    errno = error;
+    return nullptr;
+}
+
+// shapelib's opening of an existing shapefile's files, its .cpg included:
+// only a regular file, opened without waiting on a fifo. To be read ("rb",
+// "r") the file may be a link; to be updated ("r+b", "rb+") it may not, as
+// the host writes through no link: such a shapefile opens to be read only.
+SAFile open_existing(const char* name, const char* access) {
+    const bool update = std::strchr(access, '+') != nullptr;
+    if (access[0] != 'r')
+        return refuse_reading(name, EINVAL);
+    const int fd = update ? ko_win::open_output_file(name, O_RDWR) : ko_win::open_input_file(name);
+    if (fd < 0)
+        return refuse_reading(name, errno);
+    FILE* stream = ::fdopen(fd, update ? "r+b" : "rb");
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        return refuse_reading(name, error);
+    }
+    return reinterpret_cast<SAFile>(stream);
+}
+
 // shapelib's file access, without its messages on standard error: the host
 // reports failures itself.
 void quiet(const char*) {}
@@ -27,10 +69,33 @@ SAHooks* hooks() {
     static SAHooks h = [] {
         SAHooks x;
         SASetupDefaultHooks(&x);
+        x.FOpen = open_existing;
         x.Error = quiet;
         return x;
     }();
     return &h;
+}
+
+// One try at opening the .shp with its .shx and the .dbf with its .cpg with
+// one access. shapelib takes off whatever extension the name it gets ends
+// with, so it gets the name with the extension it is to take off. False,
+// with what was refused, when a file fails.
+bool open_files(const std::string& base, const char* access, SHPHandle& shp, DBFHandle& dbf,
+                std::string& refusal) {
+    {
+        reading during(refusal);
+        shp = SHPOpenLL((base + ".shp").c_str(), access, hooks());
+        dbf = shp ? DBFOpenLL((base + ".dbf").c_str(), access, hooks()) : nullptr;
+    }
+    if (shp && dbf && refusal.empty())
+        return true;
+    if (shp)
+        SHPClose(shp);
+    if (dbf)
+        DBFClose(dbf);
+    shp = nullptr;
+    dbf = nullptr;
+    return false;
 }
 
 // What the opening of files did while one shapefile was created: the files
@@ -185,21 +250,19 @@ int shape_type_of(esriGeometryType type, bool has_z, bool has_m) {
     return has_z ? base + 10 : has_m ? base + 20 : base;
 }
 
+// Opened for update when every file may be written, else to be read only;
+// what the second try refused is the reason given.
 std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string& error) {
     std::unique_ptr<shapefile> f(new shapefile());
-    // shapelib takes off whatever extension the name it gets ends with.
-    f->shp_ = SHPOpenLL((base + ".shp").c_str(), "rb+", hooks());
-    f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb+", hooks()) : nullptr;
-    if (!f->shp_ || !f->dbf_) {
-        if (f->shp_)
-            SHPClose(f->shp_);
+    std::string refusal;
+    if (!open_files(base, "rb+", f->shp_, f->dbf_, refusal)) {
         f->read_only_ = true;
-        f->shp_ = SHPOpenLL((base + ".shp").c_str(), "rb", hooks());
-        f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb", hooks()) : nullptr;
-    }
-    if (!f->shp_ || !f->dbf_) {
-        error = "cannot open the shapefile " + base + ".shp with its table";
-        return nullptr;
+        refusal.clear();
+        if (!open_files(base, "rb", f->shp_, f->dbf_, refusal)) {
+            error = "cannot open the shapefile " + base + ".shp with its table" +
+                    (refusal.empty() ? std::string() : ": " + refusal);
+            return nullptr;
+        }
     }
     f->base_ = base;
     int count = 0;

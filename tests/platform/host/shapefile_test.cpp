@@ -549,6 +549,51 @@ TEST(HostShapefile, ShapesIndexAndTableThatDoNotAgreeOnTheRecordsAreARefusedRead
     }
 }
 
+// A shapefile whose files are links to another's is read through them, but
+// opens to be read only: the host writes through no link.
+TEST(HostShapefile, AShapefileOfLinksIsReadAndNeverWrittenThrough) {
+    temp_folder dir;
+    std::filesystem::create_directories(dir.file("real"));
+    write_lines(dir.file("real/lines"));
+    std::vector<std::string> before;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        std::filesystem::create_symlink(dir.file(std::string("real/lines") + ext),
+                                        dir.file(std::string("lines") + ext));
+        before.push_back(read_file(dir.file(std::string("real/lines") + ext)));
+    }
+    auto lines = open_class(dir.path(), "lines");
+    ASSERT_TRUE(lines.IsBound());
+    LONG count = 0;
+    lines->FeatureCount(nullptr, &count);
+    EXPECT_EQ(3, count);
+    TComInterface<IFeature> f;
+    ASSERT_EQ(S_OK, lines->GetFeature(1, &f));
+    EXPECT_EQ(E_ACCESSDENIED, f->Store());
+    lines = nullptr;
+    f = nullptr;
+    ko_host::flush_shapefiles();
+    int i = 0;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_EQ(before[size_t(i++)], read_file(dir.file(std::string("real/lines") + ext))) << ext;
+}
+
+// A class's projection file is read whole within a bound: none is an unknown
+// coordinate system, a larger one than any projection is refused by name.
+TEST(HostShapefile, AProjectionFileIsReadWithinItsBound) {
+    temp_folder dir;
+    write_lines(dir.file("lines"));
+    auto lines = open_class(dir.path(), "lines");
+    ASSERT_TRUE(lines.IsBound());
+    lines = nullptr;
+    ko_host::flush_shapefiles();
+    std::ofstream(dir.file("lines.prj")) << std::string((1u << 20) + 1, ' ');
+    EXPECT_FAILED(open_workspace(dir.path())->OpenFeatureClass(bstr("lines"), &lines));
+    const std::string error = ko_test::take_error_description();
+    EXPECT_NE(std::string::npos, error.find("the projection file " + dir.file("lines.prj") +
+                                            " is larger than 1048576 bytes"))
+        << error;
+}
+
 TEST(HostShapefile, WhatTheWorkspaceRefuses) {
     temp_folder dir;
     auto workspace = open_workspace(dir.path());
