@@ -48,9 +48,9 @@ std::string parts_fault(const SHPObject& o) {
 }
 
 // What is wrong with the record just read (record from 0); empty when
-// nothing is. A record is read by the shape type it carries: one of another
-// type than the file's own (or a null shape) would pass off a point or a
-// polygon as a line.
+// nothing is. shapelib reads a record by the shape type the record carries,
+// so one whose type is neither the file's own nor the null shape would pass
+// off a point or a polygon as a line.
 std::string record_fault(const SHPObject* o, const SHPInfo& shp, int record) {
     if (!o)
         return "the record cannot be read";
