@@ -207,6 +207,48 @@ TEST_F(sample_click, DefaultsOrAnotherFolderAreAppliedAndNoStepFollowsTheApply) 
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
+// A relief file the dialog names "relief.shp.shp" is the file written with
+// its own index and table, and the one the saved document records and opens
+// again; a name with nothing before its extension fails the build, and the
+// click saves nothing.
+TEST_F(sample_click, TheShapefileWrittenIsTheOneTheDocumentRecords) {
+    auto relief_file = [&](const std::string& name) {
+        return script(name.empty() ? "none.json" : name + ".json",
+                      u8R"([{"tab": "Рельеф"}, {"file": "out/)" + name +
+                          u8R"(", "in": "Файл с линией рельефа"}, {"click": "Применить"}])");
+    };
+    int status = -1;
+    std::string out = host("click",
+                           "click --document document.json --script '" +
+                               relief_file("relief.shp.bak") + "' --save saved.json",
+                           status);
+    ASSERT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"[Сообщение] Разрез построен!")) << out;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_TRUE(std::filesystem::exists(folder.path("/click/out/relief.shp") + ext)) << ext;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("/click/out/relief.shx")));
+    EXPECT_NE(std::string::npos,
+              ko_test::read_file(folder.path("/click/saved.json")).find("\"out/relief.shp.shp\""));
+    out = host("click", "open saved.json", status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("layer \"relief.shp.shp\"")) << out;
+    out =
+        ko_test::run("ogrinfo -ro -al -so '" + folder.path("/click/out/relief.shp.shp") + "' 2>&1");
+    EXPECT_NE(std::string::npos, out.find("Feature Count: 2")) << out;
+
+    std::filesystem::create_directories(folder.path("/build/out"));
+    out =
+        host("build",
+             "click --document document.json --script '" + relief_file("") + "' --save saved.json",
+             status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"[Ошибка!] Ошибка при выполнении.")) << out;
+    EXPECT_EQ(std::string::npos, out.find(u8"Разрез построен!")) << out;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("/build/saved.json")));
+    EXPECT_TRUE(ko_test::files_under(folder.path("/build/out")).empty());
+    EXPECT_TRUE(ko_test::files_under(folder.path("/build/geols1")).empty());
+}
+
 // Both roads at every scale of the dialog: a denominator given to the build
 // is the dialog's scale of that label, so their outputs are equal byte for
 // byte. Scale i across goes with scale 13 - i up, so that 14 runs see every

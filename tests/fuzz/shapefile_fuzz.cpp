@@ -46,9 +46,13 @@ void read_points(IPointCollection* points) {
     }
 }
 
-void read_shape(IGeometry* shape) {
+// A shape read is one of its class's type: a record of another type, a
+// polygon or a point in a file of lines, is a read error, never a shape.
+void read_shape(IGeometry* shape, esriGeometryType class_type) {
     esriGeometryType type = esriGeometryNull;
     shape->get_GeometryType(&type);
+    if (type != class_type)
+        ko_fuzz::fail("a shape of another type than its class's");
     if (auto point = query<IPoint>(shape, IID_IPoint)) {
         double x = 0;
         point->get_X(&x);
@@ -77,6 +81,8 @@ void read_features(IFeatureClass* feature_class) {
     if (FAILED(feature_class->get_Fields(&fields)) || !fields ||
         FAILED(fields->get_FieldCount(&field_count)))
         ko_fuzz::fail("a class without fields");
+    esriGeometryType class_type = esriGeometryNull;
+    feature_class->get_ShapeType(&class_type);
     TComInterface<IFeatureCursor> cursor;
     if (FAILED(feature_class->Search(nullptr, VARIANT_FALSE, &cursor)) || !cursor)
         return;
@@ -86,7 +92,7 @@ void read_features(IFeatureClass* feature_class) {
         TComInterface<IGeometry> shape;
         feature->get_Shape(&shape);
         if (shape)
-            read_shape(shape);
+            read_shape(shape, class_type);
         for (LONG i = 0; i < field_count; ++i) {
             VARIANT value;
             VariantInit(&value);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -71,7 +72,7 @@ TEST_F(BuildCommand, WholeBuildFromTheCommandLine) {
     EXPECT_EQ(1u, original["maps"].size());
 }
 
-// A relief index whose every entry leads to the first isoline would give
+// A relief index whose entries lead to the first isoline would give
 // another relief, reported as built. The read fails naming the file and the
 // record: the build fails, writes nothing and saves nothing.
 TEST_F(BuildCommand, AnIndexThatLeadsElsewhereFailsTheBuild) {
@@ -84,6 +85,95 @@ TEST_F(BuildCommand, AnIndexThatLeadsElsewhereFailsTheBuild) {
     EXPECT_NE(std::string::npos, output.find("the document is not saved")) << output;
     EXPECT_FALSE(std::filesystem::exists(root.path("/sample/saved.json")));
     EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
+}
+
+// The file written is the file the saved document records: a relief file
+// typed "relief.shp.bak" is relief.shp.shp with its own index and table,
+// which the saved document opens again; a name with nothing before its
+// extension is no shapefile the host can make, and the build fails, saving
+// nothing, the document given included.
+TEST_F(BuildCommand, TheShapefileWrittenIsTheOneTheDocumentRecords) {
+    int status = -1;
+    std::string output =
+        build("--document document.json --section-layer sectl --section-oid 1 --relief-layer physl "
+              "--relief-file out/relief.shp.bak --save saved.json",
+              status);
+    ASSERT_EQ(0, status) << output;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".prj"})
+        EXPECT_TRUE(file_exists(root.path("/sample/out/relief.shp") + ext)) << ext;
+    EXPECT_FALSE(file_exists(root.path("/sample/out/relief.shx")));
+    const std::vector<std::string> files = ko_test::files_under(root.path("/sample/out"));
+    const nlohmann::json saved = nlohmann::json::parse(read_file(root.path("/sample/saved.json")));
+    EXPECT_NE(std::string::npos, saved["maps"][1].dump().find("\"out/relief.shp.shp\""));
+    output =
+        run("cd '" + root.path("/sample") + "' && '" + KO_HOST_EXE + "' open saved.json", &status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_NE(std::string::npos, output.find("layer \"relief.shp.shp\"")) << output;
+    const shapefile_content relief = read_shapefile(root.path("/sample/out/relief.shp.shp"));
+    EXPECT_EQ(2u, relief.shapes.size());
+    EXPECT_EQ(relief.shapes.size(), relief.values.size());
+    EXPECT_NE(std::string::npos,
+              ogrinfo(root.path("/sample/out/relief.shp.shp")).find("Feature Count: 2"));
+
+    const std::string document = read_file(root.path("/sample/document.json"));
+    for (const char* file : {"out/", ".", "out/.shp"}) {
+        for (const char* save : {"", " --save failed.json"}) {
+            output =
+                build(basic.substr(0, basic.find("--relief-file")) + "--relief-file " + file + save,
+                      status);
+            EXPECT_EQ(1, status) << file << save << "\n" << output;
+            EXPECT_NE(std::string::npos, output.find(u8"Ошибка при выполнении.")) << output;
+            EXPECT_NE(std::string::npos, output.find("the document is not saved")) << output;
+            EXPECT_EQ(std::string::npos, output.find(u8"Разрез построен!")) << output;
+        }
+    }
+    EXPECT_EQ(document, read_file(root.path("/sample/document.json")));
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/failed.json")));
+    EXPECT_EQ(files, ko_test::files_under(root.path("/sample/out")));
+    for (const char* left : {"/.shp", "/.shx", "/.dbf", "/_axis.shp"})
+        EXPECT_FALSE(std::filesystem::exists(root.path("/sample") + left)) << left;
+}
+
+// Layers whose files do not hold what they say: an isoline of another shape
+// type or with its points in no part, a faults' index one entry short (its
+// header mended), a table one row short. Each would drop an isoline or a
+// tick, or give a tick empty values, and report the section as built; each
+// is a read error naming the file and the record or the table, the build
+// fails and nothing is saved or written.
+TEST_F(BuildCommand, LayersWhoseFilesDisagreeFailTheBuild) {
+    const std::string physl = root.path("/sample/area1/shape/physl.shp");
+    const std::string faults = root.path("/sample/area1/geology/TECT_faults");
+    const struct {
+        std::function<void()> spoil;
+        std::string message;
+    } cases[] = {
+        {[&] { ko_test::write_record_number(physl, 1, 0, 5); },
+         "area1/shape/physl.shp, record 2: its shape type 5 is not the file's own 3"},
+        {[&] { ko_test::write_record_number(physl, 1, 36, 0); },
+         "area1/shape/physl.shp, record 2: its "},
+        {[&] { ko_test::drop_last_index_entry(faults + ".shx"); },
+         "area1/geology/TECT_faults.shp: its index area1/geology/TECT_faults.shx names"},
+        {[&] { ko_test::drop_last_table_row(faults + ".dbf"); },
+         "its table area1/geology/TECT_faults.dbf has"},
+    };
+    const std::string clean = root.path("/clean");
+    std::filesystem::copy(root.path("/sample"), clean, std::filesystem::copy_options::recursive);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(root.path("/sample"));
+        std::filesystem::copy(clean, root.path("/sample"),
+                              std::filesystem::copy_options::recursive);
+        c.spoil();
+        int status = -1;
+        const std::string output =
+            build(basic + " --section-oid 1 --line-cross TECT_faults=geols1/TECT/TECT_faults.shp"
+                          " --save saved.json",
+                  status);
+        EXPECT_EQ(1, status) << c.message << "\n" << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+        EXPECT_EQ(std::string::npos, output.find(u8"Разрез построен!")) << output;
+        EXPECT_FALSE(std::filesystem::exists(root.path("/sample/saved.json")));
+        EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
+    }
 }
 
 // Links planted at output names, dangling or leading to the document: the

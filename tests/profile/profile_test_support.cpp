@@ -90,8 +90,10 @@ shapefile_content read_shapefile(const std::string& shp_path) {
     // The host writes headers and indexes of the shapefiles it keeps open
     // (layers of the new map) when asked, or when the last layer goes.
     ko_host::flush_shapefiles();
+    // shapelib takes off the extension of the name it gets: that of the
+    // file itself, so that "a.shp.shp" is read, not "a.shp".
     const std::string base = shp_path.substr(0, shp_path.size() - 4);
-    SHPHandle shp = SHPOpen(base.c_str(), "rb");
+    SHPHandle shp = SHPOpen(shp_path.c_str(), "rb");
     if (shp == nullptr)
         return content;
     int count = 0;
@@ -114,7 +116,7 @@ shapefile_content read_shapefile(const std::string& shp_path) {
         content.shapes.push_back(record);
     }
     SHPClose(shp);
-    DBFHandle dbf = DBFOpen(base.c_str(), "rb");
+    DBFHandle dbf = DBFOpen((base + ".dbf").c_str(), "rb");
     if (dbf == nullptr)
         return content;
     // Texts come back in UTF-8: a table whose code page file names another

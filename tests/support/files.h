@@ -1,6 +1,7 @@
 // Temporary folders and whole files for tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,19 @@ std::vector<std::string> files_under(const std::string& folder);
 // either side of midnight compare equal.
 std::string build_content(const std::string& path);
 
-// Makes a shapefile's index lie: every entry of the .shx becomes a copy of
-// the first, so that every record's entry leads to record 1 (of its size).
+// Makes a shapefile's index lie: every entry of the .shx but the last
+// becomes a copy of the first, so that those records' entries lead to
+// record 1 (of its size), while the index still reaches the end of the .shp.
 void point_index_at_first_record(const std::string& shx_path);
+
+// Shapefiles made wrong as a hand or a tool would, their headers mended so
+// that each file agrees with itself: the last entry of an index taken off
+// (with the .shx's length), the last row of a table taken off (with the
+// .dbf's count and its end marker), or a 32-bit little-endian number written
+// into a record's content at a byte offset (0 its shape type, 36 its number
+// of parts, 44 its first part's start), the record found through the index.
+void drop_last_index_entry(const std::string& shx_path);
+void drop_last_table_row(const std::string& dbf_path);
+void write_record_number(const std::string& shp_path, int record, size_t offset, uint32_t value);
 
 } // namespace ko_test

@@ -115,17 +115,20 @@ void refuse_binary(const std::string& text, const std::string& source) {
 
 } // namespace
 
+std::string input_error(const std::string& kind, const std::string& path, int error,
+                        size_t max_size) {
+    if (error == EINVAL)
+        return kind + " " + path + " is not a regular file";
+    if (error == EFBIG)
+        return kind + " " + path + " is larger than " + std::to_string(max_size) + " bytes";
+    return kind + " " + path + " does not open: " + std::strerror(error);
+}
+
 std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind) {
     std::string content;
     if (ko_win::read_input_file(path, max_size, content))
         return content;
-    const int error = errno;
-    if (error == EINVAL)
-        throw document_error(kind + " " + path + " is not a regular file");
-    if (error == EFBIG)
-        throw document_error(kind + " " + path + " is larger than " + std::to_string(max_size) +
-                             " bytes");
-    throw document_error(kind + " " + path + " does not open: " + std::strerror(error));
+    throw document_error(input_error(kind, path, errno, max_size));
 }
 
 std::string read_regular_file(const std::string& path, size_t max_size) {

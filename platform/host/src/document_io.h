@@ -36,6 +36,12 @@ constexpr size_t max_named_file_size = 1u << 20;
 constexpr int max_json_depth = 1000;
 constexpr int max_group_depth = 200;
 
+// Why a file was not read (the errno of ko_win::read_input_file or
+// open_input_file), naming the file as kind says: not a regular file (a fifo
+// or a device), larger than max_size, or what the system refused.
+std::string input_error(const std::string& kind, const std::string& path, int error,
+                        size_t max_size);
+
 // read_regular_file with the file named as kind says ("the description
 // file"), so that a message gives the file's role and its cause once.
 std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind);

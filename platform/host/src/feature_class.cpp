@@ -1,12 +1,13 @@
 #include "feature_class.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "document_io.h"
 #include "ko_win_standin.h"
 #include "output_file.h"
 #include "spatial_reference.h"
@@ -30,11 +31,15 @@ std::string key_of(const std::string& base) {
     return path.string();
 }
 
-std::string read_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return in ? text.str() : std::string();
+// The text of a class's projection file, empty when there is none. A file
+// of its name that is no regular file (a fifo would hold the reader, a link
+// to a device feed it for ever) or is larger than a projection file is
+// refused by name: taken for none, it would leave the class unprojected.
+bool read_projection(const std::string& path, std::string& text, std::string& error) {
+    if (ko_win::read_input_file(path, max_named_file_size, text) || errno == ENOENT)
+        return true;
+    error = input_error("the projection file", path, errno, max_named_file_size);
+    return false;
 }
 
 // The files a creation wrote before it failed: a .prj is written last, so a
@@ -109,13 +114,13 @@ HRESULT feature_class_obj::open(IWorkspace* workspace, const std::string& base,
     auto it = registry().find(key_of(base));
     if (it != registry().end())
         return it->second->QueryInterface(IID_IFeatureClass, reinterpret_cast<void**>(out));
-    std::string error;
+    std::string error, projection;
     auto file = shapefile::open(base, error);
-    if (!file)
+    if (!file || !read_projection(base + ".prj", projection, error))
         return fail(E_FAIL, error);
     auto* c = new feature_class_obj(workspace, base, std::move(file));
     c->read_fields_from_file();
-    c->reference_ = make_spatial_reference(read_text(base + ".prj"));
+    c->reference_ = make_spatial_reference(projection);
     return hand_out(c, IID_IFeatureClass, reinterpret_cast<void**>(out));
 }
 

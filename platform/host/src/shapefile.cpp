@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document_io.h"
 #include "ko_win_standin.h"
 #include "output_file.h"
 
@@ -20,6 +21,47 @@ using namespace Esrigeometry_tlb;
 namespace ko_host {
 namespace {
 
+// The first of an existing shapefile's files that is there but was refused
+// while shapelib opened them, named; set while one try at opening lives.
+thread_local std::string* g_refusal = nullptr;
+
+class reading {
+public:
+    explicit reading(std::string& refusal) { g_refusal = &refusal; }
+    ~reading() { g_refusal = nullptr; }
+    reading(const reading&) = delete;
+    reading& operator=(const reading&) = delete;
+};
+
+// A file that is not there is not refused: shapelib looks for each file
+// under two names (".shp" and ".SHP"), and a table needs no .cpg.
+SAFile refuse_reading(const char* name, int error) {
+    if (g_refusal && g_refusal->empty() && error != ENOENT && error != ENOTDIR)
+        *g_refusal = input_error("the file", name, error, 0);
+    errno = error;
+    return nullptr;
+}
+
+// shapelib's opening of an existing shapefile's files, its .cpg included:
+// only a regular file, opened without waiting on a fifo. To be read ("rb",
+// "r") the file may be a link; to be updated ("r+b", "rb+") it may not, as
+// the host writes through no link: such a shapefile opens to be read only.
+SAFile open_existing(const char* name, const char* access) {
+    const bool update = std::strchr(access, '+') != nullptr;
+    if (access[0] != 'r')
+        return refuse_reading(name, EINVAL);
+    const int fd = update ? ko_win::open_output_file(name, O_RDWR) : ko_win::open_input_file(name);
+    if (fd < 0)
+        return refuse_reading(name, errno);
+    FILE* stream = ::fdopen(fd, update ? "r+b" : "rb");
+    if (!stream) {
+        const int error = errno;
+        ::close(fd);
+        return refuse_reading(name, error);
+    }
+    return reinterpret_cast<SAFile>(stream);
+}
+
 // shapelib's file access, without its messages on standard error: the host
 // reports failures itself.
 void quiet(const char*) {}
@@ -27,10 +69,33 @@ SAHooks* hooks() {
     static SAHooks h = [] {
         SAHooks x;
         SASetupDefaultHooks(&x);
+        x.FOpen = open_existing;
         x.Error = quiet;
         return x;
     }();
     return &h;
+}
+
+// One try at opening the .shp with its .shx and the .dbf with its .cpg with
+// one access. shapelib takes off whatever extension the name it gets ends
+// with, so it gets the name with the extension it is to take off. False,
+// with what was refused, when a file fails.
+bool open_files(const std::string& base, const char* access, SHPHandle& shp, DBFHandle& dbf,
+                std::string& refusal) {
+    {
+        reading during(refusal);
+        shp = SHPOpenLL((base + ".shp").c_str(), access, hooks());
+        dbf = shp ? DBFOpenLL((base + ".dbf").c_str(), access, hooks()) : nullptr;
+    }
+    if (shp && dbf && refusal.empty())
+        return true;
+    if (shp)
+        SHPClose(shp);
+    if (dbf)
+        DBFClose(dbf);
+    shp = nullptr;
+    dbf = nullptr;
+    return false;
 }
 
 // What the opening of files did while one shapefile was created: the files
@@ -96,12 +161,13 @@ SAHooks* creation_hooks() {
 
 // Makes the .shp, .shx and .dbf as new files, then writes the code page file
 // (over a regular file of its name: shapelib would write it through a link).
-// False when any of them fails; the log says what, and what was made.
+// shapelib gets the names with their extensions, each of which it takes off
+// again. False when any of them fails; the log says what, and what was made.
 bool make_files(const std::string& base, int shape_type, const std::string& code_page,
                 SHPHandle& shp, DBFHandle& dbf, creation_log& log) {
     {
         logging during(log);
-        shp = SHPCreateLL(base.c_str(), shape_type, creation_hooks());
+        shp = SHPCreateLL((base + ".shp").c_str(), shape_type, creation_hooks());
         dbf = shp ? DBFCreateLL((base + ".dbf").c_str(), nullptr, creation_hooks()) : nullptr;
     }
     if (!shp || !dbf || !log.error.empty())
@@ -184,31 +250,77 @@ int shape_type_of(esriGeometryType type, bool has_z, bool has_m) {
     return has_z ? base + 10 : has_m ? base + 20 : base;
 }
 
+// Opened for update when every file may be written, else to be read only;
+// what the second try refused is the reason given.
 std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string& error) {
     std::unique_ptr<shapefile> f(new shapefile());
-    f->shp_ = SHPOpenLL(base.c_str(), "rb+", hooks());
-    f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb+", hooks()) : nullptr;
-    if (!f->shp_ || !f->dbf_) {
-        if (f->shp_)
-            SHPClose(f->shp_);
+    std::string refusal;
+    if (!open_files(base, "rb+", f->shp_, f->dbf_, refusal)) {
         f->read_only_ = true;
-        f->shp_ = SHPOpenLL(base.c_str(), "rb", hooks());
-        f->dbf_ = f->shp_ ? DBFOpenLL((base + ".dbf").c_str(), "rb", hooks()) : nullptr;
+        refusal.clear();
+        if (!open_files(base, "rb", f->shp_, f->dbf_, refusal)) {
+            error = "cannot open the shapefile " + base + ".shp with its table" +
+                    (refusal.empty() ? std::string() : ": " + refusal);
+            return nullptr;
+        }
     }
-    if (!f->shp_ || !f->dbf_) {
-        error = "cannot open the shapefile " + base + ".shp with its table";
-        return nullptr;
-    }
+    f->base_ = base;
     int count = 0;
     SHPGetInfo(f->shp_, &count, &f->shape_type_, nullptr, nullptr);
     if (f->shape_type_ != SHPT_NULL && geometry_type_of(f->shape_type_) == esriGeometryNull) {
         error = "the shapefile " + base + ".shp holds shapes the host does not read";
         return nullptr;
     }
+    const std::string fault = f->count_fault();
+    if (!fault.empty()) {
+        error = "read error in " + base + ".shp: " + fault;
+        return nullptr;
+    }
     f->code_page_ = code_page_of(DBFGetCodePage(f->dbf_));
-    f->base_ = base;
     f->read_shapes_in_place();
     return f;
+}
+
+namespace {
+
+long long file_size(SAFile file) {
+    struct stat st;
+    const int fd = ::fileno(reinterpret_cast<FILE*>(file));
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+} // namespace
+
+// shapelib takes the number of records from the index alone: an index that
+// names fewer records than the .shp holds (its header mended) would lose the
+// last shapes, a table of fewer rows than its header gives would read as
+// empty values, and one of other rows than shapes would give shapes the
+// values of others. Each is checked once here, from the headers, the index
+// entries shapelib keeps and the sizes of the open files. Bytes that the
+// .shp's header and size both count past the end of its last indexed record
+// are records the index does not name; an index that reaches a little past
+// the end is left to shapelib, which reads what such writers make.
+std::string shapefile::count_fault() const {
+    const int records = shp_->nRecords;
+    if (dbf_->nRecords != records)
+        return "its index " + base_ + ".shx names " + std::to_string(records) +
+               " records, its table " + base_ + ".dbf has " + std::to_string(dbf_->nRecords);
+    const long long rows = static_cast<long long>(dbf_->nHeaderLength) +
+                           static_cast<long long>(dbf_->nRecordLength) * dbf_->nRecords;
+    const long long table = file_size(dbf_->fp);
+    if (table < rows)
+        return "its table " + base_ + ".dbf holds " + std::to_string(table) + " bytes, less than " +
+               std::to_string(rows) + " for the " + std::to_string(dbf_->nRecords) +
+               " records its header gives";
+    long long end = 100;
+    for (int i = 0; i < records; ++i)
+        end = std::max(end, 8LL + shp_->panRecOffset[i] + shp_->panRecSize[i]);
+    const long long held = std::min<long long>(shp_->nFileSize, file_size(shp_->fpSHP));
+    if (held > end)
+        return "the " + std::to_string(records) + " records its index " + base_ +
+               ".shx names end at byte " + std::to_string(end) + ", the file holds " +
+               std::to_string(held) + ": the index does not name every record";
+    return "";
 }
 
 // A creation that fails removes the files it made, and no other.

@@ -16,8 +16,10 @@ namespace ko_host {
 
 class shapefile {
 public:
-    // base: the path without ".shp", in UTF-8. Opens for update, or for reading
-    // when the files cannot be written. Null with a message on failure.
+    // base: the path without ".shp", in UTF-8, of which "base.shp" is the file
+    // ("a.b" is a.b.shp). Opens for update, or for reading when the files
+    // cannot be written. Null with a message on failure; a shapefile whose
+    // .shp, .shx and .dbf do not agree on their records is a read error.
     static std::unique_ptr<shapefile> open(const std::string& base, std::string& error);
     // Makes new empty .shp, .shx and .dbf files of a shape type (SHPT_*).
     static std::unique_ptr<shapefile> create(const std::string& base, int shape_type,
@@ -35,9 +37,10 @@ public:
 
     // The shape of a record with the spatial reference into shape; null for a
     // null shape. False, with a message naming the file and the record, when
-    // the record cannot be read or its header carries another number than the
-    // record's own: an index entry that leads elsewhere would pass another
-    // record's shape off as this one's.
+    // the record cannot be read, its header carries another number than the
+    // record's own (an index entry that leads elsewhere would pass another
+    // record's shape off as this one's), or it is no shape of the file's own
+    // type with all its points in parts.
     bool read_shape(int record, ISpatialReference* reference, TComInterface<IGeometry>& shape,
                     std::string& error) const;
     // Writes a shape (null or empty: a null shape) at a record, or appends it
@@ -70,6 +73,9 @@ private:
     void trim_table(long long size) const;
     long long table_size() const;
     void read_shapes_in_place();
+    // What keeps the .shp, .shx and .dbf from agreeing on the records; empty
+    // when they agree.
+    std::string count_fault() const;
 
     std::string base_;
     bool table_changed_ = false;

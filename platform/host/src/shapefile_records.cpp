@@ -33,8 +33,24 @@ uint32_t header_number(const SHPInfo& shp) {
            static_cast<uint32_t>(r[2]) << 8 | static_cast<uint32_t>(r[3]);
 }
 
+// What is wrong with the parts of a line or polygon record, whose part
+// starts shapelib has checked to rise within its points: points before the
+// first part, or in none, would be dropped from its shape.
+std::string parts_fault(const SHPObject& o) {
+    if (o.nVertices == 0 || geometry_type_of(o.nSHPType) == esriGeometryPoint ||
+        geometry_type_of(o.nSHPType) == esriGeometryMultipoint)
+        return "";
+    if (o.nParts == 0)
+        return "its " + std::to_string(o.nVertices) + " points are in no part";
+    if (o.panPartStart[0] != 0)
+        return "its first part starts at point " + std::to_string(o.panPartStart[0] + 1);
+    return "";
+}
+
 // What is wrong with the record just read (record from 0); empty when
-// nothing is.
+// nothing is. shapelib reads a record by the shape type the record carries,
+// so one whose type is neither the file's own nor the null shape would pass
+// off a point or a polygon as a line.
 std::string record_fault(const SHPObject* o, const SHPInfo& shp, int record) {
     if (!o)
         return "the record cannot be read";
@@ -42,7 +58,10 @@ std::string record_fault(const SHPObject* o, const SHPInfo& shp, int record) {
     if (number != static_cast<uint32_t>(record) + 1)
         return "its header carries the number " + std::to_string(number) +
                ": the index does not lead to it";
-    return "";
+    if (o->nSHPType != shp.nShapeType && o->nSHPType != SHPT_NULL)
+        return "its shape type " + std::to_string(o->nSHPType) + " is not the file's own " +
+               std::to_string(shp.nShapeType);
+    return parts_fault(*o);
 }
 
 host_object* shape_of(const SHPObject& o, esriGeometryType type) {

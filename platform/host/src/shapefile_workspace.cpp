@@ -13,13 +13,14 @@ using namespace Esrisystem_tlb;
 namespace ko_host {
 namespace {
 
-// The class name of a file name: without ".shp" (letter case ignored). A
-// name with a folder or a character that the platform does not allow in file
-// names ('?' among them, which stands for what a code page could not hold)
-// is refused.
+// The class name of a file name: without ".shp" (letter case ignored), taken
+// off once, so that "relief.shp.shp" is the class "relief.shp" of that very
+// file. A name with nothing before its extension, a folder or a character
+// that the platform does not allow in file names ('?' among them, which
+// stands for what a code page could not hold) is refused.
 bool class_base(BSTR name, std::string& base) {
     std::u16string text = bstr_text(name);
-    if (text.size() > 4 && same_name(text.substr(text.size() - 4), u".shp"))
+    if (text.size() >= 4 && same_name(text.substr(text.size() - 4), u".shp"))
         text.resize(text.size() - 4);
     for (char16_t c : text)
         if (c < 32 || std::u16string_view(u"/\\:<>\"|?*").find(c) != std::u16string_view::npos)
@@ -51,8 +52,9 @@ public:
         *feature_class = nullptr;
         std::string base;
         if (!class_base(name, base))
-            return fail(E_INVALIDARG, "a shapefile name without folders or characters that "
-                                      "file names do not allow is needed");
+            return fail(E_INVALIDARG, "a shapefile name with a name before its extension, "
+                                      "without folders or characters that file names do not "
+                                      "allow, is needed");
         if (feature_type != esriFTSimple)
             return fail(E_INVALIDARG, "shapefiles hold simple features only");
         return feature_class_obj::create(this, folder_ + "/" + base, fields, bstr_text(shape_field),
@@ -64,7 +66,8 @@ public:
         *feature_class = nullptr;
         std::string base;
         if (!class_base(name, base))
-            return fail(E_INVALIDARG, "a shapefile name without folders is needed");
+            return fail(E_INVALIDARG, "a shapefile name with a name before its extension, "
+                                      "without folders, is needed");
         return feature_class_obj::open(this, folder_ + "/" + base, feature_class);
     }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -140,6 +141,20 @@ bool attach_loaded(record* target, std::vector<record*>& pending) {
     return target_ok;
 }
 
+// The loader would wait on a fifo at a module's path and read a device
+// without end: a path that leads to something other than a regular file is
+// refused before the loader opens it. A bare name is the loader's to look
+// for in its own folders.
+bool loadable(const std::string& native) {
+    if (native.find('/') == std::string::npos)
+        return true;
+    const int fd = ko_win::open_input_file(native);
+    if (fd < 0)
+        return errno != EINVAL;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 namespace ko_win::loader {
@@ -190,6 +205,10 @@ HMODULE WINAPI LoadLibraryA(LPCSTR path) {
         return nullptr;
     }
     std::string native = ko_win::native_path(path);
+    if (!loadable(native)) {
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     std::vector<record*> pending;
     std::vector<record*>* outer = g_pending;

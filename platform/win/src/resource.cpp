@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "module.h"
 
@@ -56,14 +54,7 @@ const entry* find(const unsigned char* table, size_t size, LPCSTR name, LPCSTR t
     return nullptr;
 }
 
-bool read_file_table(const std::string& native_path, std::string& table) {
-    std::ifstream in(native_path, std::ios::binary);
-    std::string file;
-    if (in.seekg(0, std::ios::end)) {
-        file.resize(static_cast<size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(&file[0], static_cast<std::streamsize>(file.size()));
-    }
+bool file_table(const std::string& file, std::string& table) {
     Elf64_Ehdr eh;
     if (file.size() < sizeof eh)
         return false;

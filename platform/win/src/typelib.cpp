@@ -3,8 +3,6 @@
 // HKEY_CLASSES_ROOT\TypeLib and \Interface.
 #include <atomic>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "ko_win_standin.h"
@@ -179,17 +177,14 @@ HRESULT type_info::GetContainingTypeLib(ITypeLib** lib, UINT* index) {
     return S_OK;
 }
 
+// A module file is megabytes; a fifo or a device at the path would hold the
+// reader or feed it for ever, so only a regular file of a module's size is
+// read (ko_win::read_input_file), in one go.
+constexpr size_t max_library_file_size = 256u << 20;
+
 std::string read_file(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    // In one read: a module file is megabytes.
     std::string content;
-    if (ok && in.seekg(0, std::ios::end)) {
-        content.resize(static_cast<size_t>(in.tellg()));
-        in.seekg(0);
-        in.read(&content[0], static_cast<std::streamsize>(content.size()));
-        ok = static_cast<bool>(in);
-    }
+    ok = ko_win::read_input_file(path, max_library_file_size, content);
     return content;
 }
 
@@ -216,7 +211,7 @@ HRESULT library_text(std::string path, std::string& text) {
         return S_OK;
     }
     std::string table;
-    if (!ko_win::resources::read_file_table(path, table))
+    if (!ko_win::resources::file_table(content, table))
         return TYPE_E_CANTLOADLIBRARY;
     auto base = reinterpret_cast<const unsigned char*>(table.data());
     auto e = ko_win::resources::find(base, table.size(), MAKEINTRESOURCEA(index), "TYPELIB");

@@ -211,6 +211,41 @@ TEST_F(HostApp, OpenReadsOnlyRegularFilesAndNamesTheProblem) {
     EXPECT_NE(std::string::npos, out.find("pipe.json is not a regular file")) << out;
 }
 
+// Every file of a layer is read only when it is a regular file: a fifo at
+// the index, the table, the projection or the code page file would hold
+// open and build for ever, a link to /dev/zero feed them without end. Each
+// is refused by name, and nothing is built or saved. (A short timeout: a
+// host that waits fails the test rather than holding it.)
+TEST_F(HostApp, EveryFileOfALayerIsReadOnlyWhenItIsARegularFile) {
+    const std::string physl = sample + "/area1/shape/physl";
+    for (const char* ext : {".shx", ".dbf", ".prj", ".cpg"}) {
+        for (const bool fifo : {true, false}) {
+            const std::string kept = read_file(physl + ext);
+            fs::remove(physl + ext);
+            if (fifo)
+                ASSERT_EQ(0, ::mkfifo((physl + ext).c_str(), 0644));
+            else
+                fs::create_symlink("/dev/zero", physl + ext);
+            for (const std::string& args : {std::string("open document.json --save saved.json"),
+                                            basic + " --save saved.json"}) {
+                const std::string out = run("cd '" + sample + "' && timeout 20 '" + KO_HOST_EXE +
+                                            "' " + args + " 2>&1; echo rc=$?");
+                const std::string what = std::string(ext) + (fifo ? " fifo: " : " /dev/zero: ");
+                EXPECT_NE(std::string::npos, out.find("rc=1")) << what << args << "\n" << out;
+                EXPECT_NE(std::string::npos, out.find("area1/shape/physl" + std::string(ext) +
+                                                      " is not a regular file"))
+                    << what << args << "\n"
+                    << out;
+            }
+            fs::remove(physl + ext);
+            std::ofstream(physl + ext, std::ios::binary) << kept;
+        }
+    }
+    EXPECT_FALSE(fs::exists(sample + "/saved.json"));
+    EXPECT_FALSE(fs::exists(sample + "/geols1"));
+    EXPECT_EQ(original, read_file(sample + "/document.json"));
+}
+
 // The demo writes into a fresh folder: one that holds files, even of an
 // earlier demo, stays as it was.
 TEST_F(HostApp, TheDemoNeverEmptiesAFolder) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host_test_support.h"
 
@@ -51,6 +52,23 @@ std::string field_name(DBFHandle dbf, int i, int* width = nullptr, int* decimals
     if (decimals)
         *decimals = d;
     return name;
+}
+
+// base.shp, .shx and .dbf written by shapelib: three lines from (i, 0) to
+// (i, 1), each with its ABS 10 * (i + 1).
+void write_lines(const std::string& base) {
+    SHPHandle shp = SHPCreate((base + ".shp").c_str(), SHPT_ARC);
+    DBFHandle dbf = DBFCreate((base + ".dbf").c_str());
+    DBFAddField(dbf, "ABS", FTInteger, 9, 0);
+    for (int i = 0; i < 3; ++i) {
+        const double x[2] = {double(i), double(i)}, y[2] = {0, 1};
+        SHPObject* o = SHPCreateSimpleObject(SHPT_ARC, 2, x, y, nullptr);
+        SHPWriteObject(shp, -1, o);
+        SHPDestroyObject(o);
+        DBFWriteIntegerAttribute(dbf, i, 0, 10 * (i + 1));
+    }
+    SHPClose(shp);
+    DBFClose(dbf);
 }
 
 } // namespace
@@ -472,23 +490,12 @@ TEST(HostShapefile, AFieldTheTableCannotHoldUnderItsNameIsRefused) {
     DBFClose(dbf);
 }
 
-// An index whose entries all lead to the first record would give every
-// later feature the first one's shape with its own values. Such a record is
+// An index whose entries lead to the first record would give later
+// features the first one's shape with their own values. Such a record is
 // a read error naming the file and the record, by a search as by its id.
 TEST(HostShapefile, ARecordOtherThanItsIndexEntryNamesIsAReadError) {
     temp_folder dir;
-    SHPHandle shp = SHPCreate(dir.file("lies").c_str(), SHPT_ARC);
-    DBFHandle dbf = DBFCreate(dir.file("lies.dbf").c_str());
-    DBFAddField(dbf, "ABS", FTInteger, 9, 0);
-    for (int i = 0; i < 3; ++i) {
-        const double x[2] = {double(i), double(i)}, y[2] = {0, 1};
-        SHPObject* o = SHPCreateSimpleObject(SHPT_ARC, 2, x, y, nullptr);
-        SHPWriteObject(shp, -1, o);
-        SHPDestroyObject(o);
-        DBFWriteIntegerAttribute(dbf, i, 0, 10 * (i + 1));
-    }
-    SHPClose(shp);
-    DBFClose(dbf);
+    write_lines(dir.file("lies"));
     ko_test::point_index_at_first_record(dir.file("lies.shx"));
 
     auto c = open_class(dir.path(), "lies");
@@ -500,9 +507,213 @@ TEST(HostShapefile, ARecordOtherThanItsIndexEntryNamesIsAReadError) {
     EXPECT_FALSE(f.IsBound());
     std::string error = ko_test::take_error_description();
     EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 2")) << error;
-    EXPECT_FAILED(c->GetFeature(2, &f));
+    EXPECT_FAILED(c->GetFeature(1, &f));
     error = ko_test::take_error_description();
-    EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 3")) << error;
+    EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 2")) << error;
+    EXPECT_EQ(S_OK, c->GetFeature(2, &f)) << "the last entry is the record's own";
+}
+
+// A class name is its file's name with ".shp" taken off once: "r.shp.shp"
+// is the class "r.shp" of the file r.shp.shp with r.shp.shx and r.shp.dbf,
+// and "a.b" the file a.b.shp beside a.shp. Other readers find the files the
+// class names.
+TEST(HostShapefile, AClassIsTheFileItsNameNamesWithItsExtensionTakenOffOnce) {
+    temp_folder dir;
+    const struct {
+        const char* created;
+        const char* file;
+        const char* opened;
+        int lines;
+    } cases[] = {
+        {"r.shp.shp", "r.shp", "r.shp.shp", 1},
+        {"a.shp", "a", "a.SHP", 2},
+        {"a.b.shp", "a.b", "a.b", 3},
+    };
+    for (const auto& c : cases) {
+        auto created = create_class(open_workspace(dir.path()), c.created,
+                                    make_fields(esriGeometryPolyline, {}));
+        ASSERT_TRUE(created.IsBound()) << c.created;
+        for (int i = 0; i < c.lines; ++i)
+            store_line(created, i);
+        EXPECT_EQ(c.file, utf8([&] {
+                      BSTR name = nullptr;
+                      TComInterface<IDataset>(created.get())->get_Name(&name);
+                      return name;
+                  }()));
+    }
+    EXPECT_EQ((std::vector<std::string>{"a.b.cpg", "a.b.dbf", "a.b.shp", "a.b.shx", "a.cpg",
+                                        "a.dbf", "a.shp", "a.shx", "r.shp.cpg", "r.shp.dbf",
+                                        "r.shp.shp", "r.shp.shx"}),
+              ko_test::files_under(dir.path()));
+    for (const auto& c : cases) {
+        LONG count = 0;
+        open_class(dir.path(), c.opened)->FeatureCount(nullptr, &count);
+        EXPECT_EQ(c.lines, count) << c.opened;
+        const std::string shp = dir.file(std::string(c.file) + ".shp");
+        const std::string info = run("ogrinfo -ro -al -so '" + shp + "' 2>&1");
+        EXPECT_NE(std::string::npos, info.find("Feature Count: " + std::to_string(c.lines)))
+            << info;
+    }
+    auto workspace = open_workspace(dir.path());
+    TComInterface<IFeatureClass> none;
+    for (const char* name : {".shp", ".SHP", ""}) {
+        EXPECT_FALSE(create_class(workspace, name, make_fields(esriGeometryPolyline, {}))) << name;
+        EXPECT_FAILED(workspace->OpenFeatureClass(bstr(name), &none)) << name;
+    }
+    EXPECT_EQ(12u, ko_test::files_under(dir.path()).size());
+}
+
+// A record is read only as a shape of the file's own type (or a null
+// shape), its points all in parts that start with its first: a polygon or a
+// point in a file of lines, or points in no part, would be passed off as a
+// line or dropped. Such a record is a read error naming the file and the
+// record; the records around it read as they are.
+TEST(HostShapefile, ARecordThatIsNoShapeOfItsFileIsAReadError) {
+    const struct {
+        size_t offset;
+        uint32_t value;
+        const char* fault; // none: the record reads as no shape
+    } cases[] = {
+        {0, SHPT_POLYGON, "its shape type 5 is not the file's own 3"},
+        {0, SHPT_POINT, "its shape type 1 is not the file's own 3"},
+        {0, SHPT_MULTIPOINT, "its shape type 8 is not the file's own 3"},
+        {36, 0, "its 2 points are in no part"},
+        {44, 1, "its first part starts at point 2"},
+        {0, SHPT_NULL, nullptr},
+    };
+    for (const auto& c : cases) {
+        temp_folder dir;
+        write_lines(dir.file("lines"));
+        ko_test::write_record_number(dir.file("lines.shp"), 1, c.offset, c.value);
+        auto lines = open_class(dir.path(), "lines");
+        ASSERT_TRUE(lines.IsBound());
+        TComInterface<IFeature> f;
+        EXPECT_EQ(S_OK, lines->GetFeature(0, &f));
+        EXPECT_EQ(S_OK, lines->GetFeature(2, &f));
+        if (!c.fault) {
+            ASSERT_EQ(S_OK, lines->GetFeature(1, &f));
+            TComInterface<IGeometry> shape;
+            f->get_Shape(&shape);
+            EXPECT_FALSE(shape.IsBound());
+            continue;
+        }
+        EXPECT_FAILED(lines->GetFeature(1, &f)) << c.fault;
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos, error.find(dir.file("lines.shp") + ", record 2: " + c.fault))
+            << error;
+        TComInterface<IFeatureCursor> cursor;
+        ASSERT_EQ(S_OK, lines->Search(nullptr, VARIANT_FALSE, &cursor));
+        EXPECT_EQ(S_OK, cursor->NextFeature(&f));
+        EXPECT_FAILED(cursor->NextFeature(&f)) << c.fault;
+    }
+}
+
+// shapelib counts the records by the index alone. An index that names fewer
+// records than the .shp holds, or a table of other rows than the index names
+// (or than it holds itself), would lose shapes or give shapes empty or other
+// values: the class does not open, and the error names the file and the
+// index or table. Bytes past the .shp's length are no records.
+TEST(HostShapefile, ShapesIndexAndTableThatDoNotAgreeOnTheRecordsAreARefusedRead) {
+    const auto file = [](const std::string& base, const char* ext) { return base + ext; };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> spoil;
+        std::string fault; // after the base; empty: the class opens
+    } cases[] = {
+        {"index", [&](const std::string& b) { ko_test::drop_last_index_entry(file(b, ".shx")); },
+         ".shp: its index %.shx names 2 records, its table %.dbf has 3"},
+        {"table", [&](const std::string& b) { ko_test::drop_last_table_row(file(b, ".dbf")); },
+         ".shp: its index %.shx names 3 records, its table %.dbf has 2"},
+        {"both",
+         [&](const std::string& b) {
+             ko_test::drop_last_index_entry(file(b, ".shx"));
+             ko_test::drop_last_table_row(file(b, ".dbf"));
+         },
+         ".shp: the 2 records its index %.shx names end at byte 276, the file holds 364"},
+        {"longer table",
+         [&](const std::string& b) {
+             DBFHandle dbf = DBFOpen(file(b, ".dbf").c_str(), "rb+");
+             DBFWriteIntegerAttribute(dbf, 3, 0, 40);
+             DBFClose(dbf);
+         },
+         ".shp: its index %.shx names 3 records, its table %.dbf has 4"},
+        {"cut table",
+         [&](const std::string& b) {
+             std::filesystem::resize_file(file(b, ".dbf"), 65 + 2 * 10 + 4);
+         },
+         ".shp: its table %.dbf holds 89 bytes, less than 95 for the 3 records its header "
+         "gives"},
+        {"bytes past the length",
+         [&](const std::string& b) { std::ofstream(file(b, ".shp"), std::ios::app) << "left"; },
+         ""},
+    };
+    for (const auto& c : cases) {
+        temp_folder dir;
+        const std::string base = dir.file("lines");
+        write_lines(base);
+        c.spoil(base);
+        TComInterface<IFeatureClass> lines;
+        const HRESULT hr = open_workspace(dir.path())->OpenFeatureClass(bstr("lines"), &lines);
+        if (c.fault.empty()) {
+            EXPECT_EQ(S_OK, hr) << c.name;
+            LONG count = 0;
+            lines->FeatureCount(nullptr, &count);
+            EXPECT_EQ(3, count) << c.name;
+            continue;
+        }
+        EXPECT_FAILED(hr) << c.name;
+        EXPECT_FALSE(lines.IsBound()) << c.name;
+        std::string fault = "read error in " + base + c.fault;
+        for (size_t at; (at = fault.find('%')) != std::string::npos;)
+            fault.replace(at, 1, base);
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos, error.find(fault)) << c.name << "\n" << error;
+    }
+}
+
+// A shapefile whose files are links to another's is read through them, but
+// opens to be read only: the host writes through no link.
+TEST(HostShapefile, AShapefileOfLinksIsReadAndNeverWrittenThrough) {
+    temp_folder dir;
+    std::filesystem::create_directories(dir.file("real"));
+    write_lines(dir.file("real/lines"));
+    std::vector<std::string> before;
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        std::filesystem::create_symlink(dir.file(std::string("real/lines") + ext),
+                                        dir.file(std::string("lines") + ext));
+        before.push_back(read_file(dir.file(std::string("real/lines") + ext)));
+    }
+    auto lines = open_class(dir.path(), "lines");
+    ASSERT_TRUE(lines.IsBound());
+    LONG count = 0;
+    lines->FeatureCount(nullptr, &count);
+    EXPECT_EQ(3, count);
+    TComInterface<IFeature> f;
+    ASSERT_EQ(S_OK, lines->GetFeature(1, &f));
+    EXPECT_EQ(E_ACCESSDENIED, f->Store());
+    lines = nullptr;
+    f = nullptr;
+    ko_host::flush_shapefiles();
+    int i = 0;
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_EQ(before[size_t(i++)], read_file(dir.file(std::string("real/lines") + ext))) << ext;
+}
+
+// A class's projection file is read whole within a bound: none is an unknown
+// coordinate system, a larger one than any projection is refused by name.
+TEST(HostShapefile, AProjectionFileIsReadWithinItsBound) {
+    temp_folder dir;
+    write_lines(dir.file("lines"));
+    auto lines = open_class(dir.path(), "lines");
+    ASSERT_TRUE(lines.IsBound());
+    lines = nullptr;
+    ko_host::flush_shapefiles();
+    std::ofstream(dir.file("lines.prj")) << std::string((1u << 20) + 1, ' ');
+    EXPECT_FAILED(open_workspace(dir.path())->OpenFeatureClass(bstr("lines"), &lines));
+    const std::string error = ko_test::take_error_description();
+    EXPECT_NE(std::string::npos, error.find("the projection file " + dir.file("lines.prj") +
+                                            " is larger than 1048576 bytes"))
+        << error;
 }
 
 TEST(HostShapefile, WhatTheWorkspaceRefuses) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 
 #include "test_objects.h"
@@ -95,6 +99,27 @@ TEST_F(Activation, LoadAndFreeRunTheEntryFunctionAfterAndBeforeStaticObjects) {
     EXPECT_FALSE(FreeLibrary(module));
     EXPECT_EQ(nullptr, LoadLibraryA((folder + "/missing.so").c_str()));
     EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
+}
+
+// A module is loaded only from a regular file: the loader would wait on a
+// fifo. Should it wait, the test opens the fifo's other end to free it, and
+// fails, rather than waiting for ever.
+TEST_F(Activation, WhatIsNoRegularFileIsNotLoaded) {
+    const std::string fifo = folder + "/fifo.so";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        auto load = std::async(std::launch::async, [&] {
+            HMODULE module = LoadLibraryA(path.c_str());
+            return std::make_pair(module, GetLastError());
+        });
+        if (load.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << path << " holds the loader";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const auto [module, error] = load.get();
+        EXPECT_EQ(nullptr, module) << path;
+        EXPECT_EQ(static_cast<DWORD>(ERROR_BAD_FORMAT), error) << path;
+    }
 }
 
 TEST_F(Activation, ResourcesAreFoundByTypeAndName) {

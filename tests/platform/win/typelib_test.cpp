@@ -1,6 +1,12 @@
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+
+#include <gtest/gtest.h>
 
 #include "test_objects.h"
 #include "utilcls.h"
@@ -83,6 +89,25 @@ TEST_F(TypeLib, BadFilesAreRefused) {
     }
     // A shared object without a type library resource.
     EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, LoadTypeLib(u"/proc/self/exe", &lib));
+}
+
+// Only a regular file is read: a fifo would hold the reader, a device feed
+// it. Should a load wait on the fifo, the test opens the fifo's other end to
+// free it, and fails, rather than waiting for ever.
+TEST_F(TypeLib, WhatIsNoRegularFileIsRefusedUnread) {
+    const std::string fifo = temp.dir + "/fifo.tlb";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+    for (const std::string& path : {fifo, std::string("/dev/zero"), fifo + "/1"}) {
+        auto load = std::async(std::launch::async, [&] {
+            ITypeLib* lib = nullptr;
+            return LoadTypeLib(ko_win::utf8_to_utf16(path).c_str(), &lib);
+        });
+        if (load.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+            ADD_FAILURE() << path << " holds the reader";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, load.get()) << path;
+    }
 }
 
 TEST_F(TypeLib, RegistrationWritesAndRemovesItsKeys) {
