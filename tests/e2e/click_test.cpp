@@ -129,25 +129,30 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
-// A build that fails in a host call: the click says why as the build
-// command does, with the host's last error, and saves nothing. A link at the
-// relief's name, which the host refuses to write through; a relief file in a
-// folder that is a file.
+// A build that fails: the click says why as the build command does, with
+// the host's last error or the output the system's own writer could not
+// open, and saves nothing. A link at the relief's name, which the host
+// refuses to write through; a relief file in a folder that is a file; a
+// folder where the relief's axis file goes.
 TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
     const std::string sample = folder.path("/click");
     std::filesystem::create_directories(sample + "/geols1/ramr");
     std::filesystem::create_symlink(sample + "/none.shp", sample + "/geols1/ramr/ramrl.shp");
     std::ofstream(sample + "/blocker") << "a file, not a folder";
+    std::filesystem::create_directories(sample + "/axes/r_axis.shp");
     const struct {
         std::string script;
         std::string reported;
     } cases[] = {
-        {u8R"([{"click": "Применить"}])", "cannot create the shapefile " + sample +
-                                              "/geols1/ramr/ramrl.shp: the file " + sample +
-                                              "/geols1/ramr/ramrl.shp is a symbolic link"},
+        {u8R"([{"click": "Применить"}])", "the host reports: cannot create the shapefile " +
+                                              sample + "/geols1/ramr/ramrl.shp: the file " +
+                                              sample + "/geols1/ramr/ramrl.shp is a symbolic link"},
         {u8R"([{"tab": "Рельеф"}, {"file": "blocker/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
-         "no folder " + sample + "/blocker\n"},
+         "the host reports: no folder " + sample + "/blocker\n"},
+        {u8R"([{"tab": "Рельеф"}, {"file": "axes/r.shp", "in": "Файл с линией рельефа"},
+               {"click": "Применить"}])",
+         "not written: " + sample + "/axes/r_axis.shp: Is a directory\n"},
     };
     for (const auto& c : cases) {
         int status = -1;
@@ -158,10 +163,9 @@ TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
         EXPECT_EQ(1, status) << out;
         EXPECT_NE(std::string::npos, out.find(u8"[Ошибка!] Ошибка при выполнении.\n")) << out;
         EXPECT_NE(std::string::npos,
-                  out.find("ko_host click: the dialog is still open after the last step\n"
-                           "ko_host click: the host reports: " +
-                           c.reported))
+                  out.find("ko_host click: the dialog is still open after the last step\n"))
             << out;
+        EXPECT_NE(std::string::npos, out.find("ko_host click: " + c.reported)) << out;
         EXPECT_NE(std::string::npos, out.find("ko_host click: the document is not saved")) << out;
         EXPECT_FALSE(std::filesystem::exists(sample + "/saved.json"));
     }

@@ -34,12 +34,16 @@ struct click_options {
 // host's last error, when a host call of the build left one, says why.
 class click_failure : public std::runtime_error {
 public:
-    explicit click_failure(const std::string& what, std::string host_error = "")
-        : std::runtime_error(what), f_host_error(std::move(host_error)) {}
+    explicit click_failure(const std::string& what, std::string host_error = "",
+                           std::vector<std::string> not_written = {})
+        : std::runtime_error(what), f_host_error(std::move(host_error)),
+          f_not_written(std::move(not_written)) {}
     const std::string& host_error() const { return f_host_error; }
+    const std::vector<std::string>& not_written() const { return f_not_written; }
 
 private:
     std::string f_host_error;
+    std::vector<std::string> f_not_written;
 };
 
 // The failure of a call, with the error information the thread holds.
@@ -104,7 +108,7 @@ void click(ICommand* command, IApplication* application, const std::vector<user_
     check(hr, "ICommand::OnClick");
     player.finish();
     if (player.failed())
-        throw click_failure(player.failure(), player.host_error());
+        throw click_failure(player.failure(), player.host_error(), player.not_written());
 }
 
 // Creates the toolbar and clicks every command it holds.
@@ -212,7 +216,7 @@ int run_click(const arguments& args) {
         return 2;
     } catch (const click_failure& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
-        explain_failed_build("click", e.host_error(), {});
+        explain_failed_build("click", e.host_error(), e.not_written());
         if (!options.save.empty())
             std::cerr << "ko_host click: the document is not saved\n";
         return 1;

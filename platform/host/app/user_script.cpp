@@ -1,6 +1,7 @@
 // Reading and playing user scripts.
 #include "user_script.h"
 
+#include <cstring>
 #include <iostream>
 #include <set>
 
@@ -416,13 +417,18 @@ void user_player::finish() {
                 "no form is open to play it on";
 }
 
-// Only what the click itself leaves is its host error: what an earlier call
-// left is cleared before.
+// Only what the click itself leaves is its host error and its refused
+// outputs: what an earlier call left is cleared before.
 void user_player::click(TCustomForm* form, const user_step& step) {
     SetErrorInfo(0, nullptr);
+    ko_win::clear_refused_outputs();
     click_button(form, step);
-    if (open(form))
-        f_host_error = take_host_error();
+    if (!open(form))
+        return;
+    f_host_error = take_host_error();
+    f_not_written.clear();
+    for (const ko_win::refused_output& output : ko_win::refused_outputs())
+        f_not_written.push_back(output.path + ": " + std::strerror(output.error));
 }
 
 void user_player::perform(TCustomForm* form, const user_step& step) {

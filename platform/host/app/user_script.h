@@ -82,6 +82,9 @@ public:
     // form open, such as an Apply whose build failed in a host call; empty
     // when that click left none.
     const std::string& host_error() const { return f_host_error; }
+    // The outputs the run-time library refused to open for writing during
+    // that click, each as "<path>: <reason>".
+    const std::vector<std::string>& not_written() const { return f_not_written; }
 
 private:
     void on_modal(TCustomForm* form);
@@ -96,6 +99,7 @@ private:
     size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
     std::string f_host_error;
+    std::vector<std::string> f_not_written;
     std::string f_pending_file;   // ANSI path the next save dialog gets
     std::string f_pending_folder; // ANSI path the next folder picker goes to
     ko_vcl::scoped_modal_handler f_modal;

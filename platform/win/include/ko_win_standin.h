@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "windows.h"
 
@@ -95,6 +96,18 @@ bool write_all(int fd, const std::string& text);
 // there is never written through. The name made goes into `made` (empty
 // when none was made); false with errno when it fails.
 bool write_new_file(const std::string& base, const std::string& text, std::string& made);
+
+// --- Outputs the run-time library's fopen refused to open for writing (a
+// folder or a link at the name, a folder that is not there, no permission):
+// the system's own writers report such a failure to a receiver of their own
+// library, so this is what a host can tell its user of it. The Linux path and
+// the errno, in order; the first 100 are kept.
+struct refused_output {
+    std::string path;
+    int error;
+};
+std::vector<refused_output> refused_outputs();
+void clear_refused_outputs();
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
 // $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg.

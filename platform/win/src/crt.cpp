@@ -16,11 +16,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "ko_win_standin.h"
 
 namespace {
+
+std::mutex g_refused_mutex;
+std::vector<ko_win::refused_output> g_refused;
+
+void record_refusal(const char* path, int error) {
+    std::lock_guard<std::mutex> lock(g_refused_mutex);
+    if (g_refused.size() < 100)
+        g_refused.push_back({ko_win::native_path(path), error});
+}
+
 std::string native(const char* path) {
     return ko_win::native_path(path);
 }
@@ -74,8 +85,15 @@ int open_output(const char* path, const char* mode, const char*& stdio_mode) {
 // The descriptor of a file opened as the mode asks, or -1 with errno: one
 // that is only read must be a regular file (a fifo would hold the reader).
 int open_file(const char* path, const char* mode, const char*& stdio_mode) {
-    if (!reads_only(mode))
-        return open_output(path, mode, stdio_mode);
+    if (!reads_only(mode)) {
+        const int fd = open_output(path, mode, stdio_mode);
+        if (fd < 0) {
+            const int error = errno;
+            record_refusal(path, error);
+            errno = error;
+        }
+        return fd;
+    }
     stdio_mode = mode;
     return ko_win::open_input_file(native(path));
 }
@@ -114,10 +132,30 @@ FILE* reopen_stream(const char* path, const char* mode, FILE* stream) {
 }
 } // namespace
 
+namespace ko_win {
+
+std::vector<refused_output> refused_outputs() {
+    std::lock_guard<std::mutex> lock(g_refused_mutex);
+    return g_refused;
+}
+
+void clear_refused_outputs() {
+    std::lock_guard<std::mutex> lock(g_refused_mutex);
+    g_refused.clear();
+}
+
+} // namespace ko_win
+
 extern "C" {
 
 FILE* __wrap_fopen(const char* path, const char* mode) {
-    if (refused(path) || !mode) {
+    if (!mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (refused(path)) {
+        if (path && !reads_only(mode))
+            record_refusal(path, EINVAL);
         errno = EINVAL;
         return nullptr;
     }
@@ -131,8 +169,15 @@ FILE* __wrap_fopen64(const char* path, const char* mode) {
 FILE* __wrap_freopen(const char* path, const char* mode, FILE* stream) {
     if (!path)
         return std::freopen(nullptr, mode, stream);
-    if (refused(path) || !mode)
+    if (!mode) {
+        errno = EINVAL;
         return nullptr;
+    }
+    if (refused(path)) {
+        if (!reads_only(mode))
+            record_refusal(path, EINVAL);
+        return nullptr;
+    }
     return reopen_stream(path, mode, stream);
 }
 
