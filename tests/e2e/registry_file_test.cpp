@@ -2,13 +2,19 @@
 // file, or a file too large to be a registry: each ends with an error,
 // promptly (a pipe must not hold it), and leaves what bears the name as it
 // was. Unregistration over a registry that holds a key Windows cannot hold
-// ends the same way.
+// ends the same way, and so does registration of a module whose file turns
+// into a pipe while it is loaded.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +128,67 @@ TEST(registry_file, UnregistrationRefusesAKeyThatWindowsCannotHold) {
             EXPECT_TRUE(before == ko_test::read_file(registry)) << trace;
         }
     }
+}
+
+// Whether a process waits for a lock on the file of this inode.
+bool lock_waited_for(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string of_inode = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (contains(line, "-> ") && contains(line, of_inode))
+            return true;
+    return false;
+}
+
+// ko_host register, started with its output going to a file; its process.
+pid_t start_register(const ko_test::temp_folder& folder, const std::string& registry,
+                     const std::string& library) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(folder.path("/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::setenv("KO_REGISTRY_FILE", registry.c_str(), 1);
+        ::setenv("KO_SHORT_PATH_DIR", folder.path("/short").c_str(), 1);
+        // A registration that waits on the pipe is ended, and fails the test.
+        ::execlp("timeout", "timeout", "60", KO_HOST_EXE, "register", library.c_str(), nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+// The type library is read from the module's file again for each class,
+// after the library was loaded. The file is turned into a pipe while the
+// registration waits for the registry's lock, between two of those reads:
+// the registration ends with an error that names the library, and the pipe
+// stays as it is.
+TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
+    ko_test::temp_folder folder;
+    const std::string registry = folder.path("/registry.reg");
+    const std::string library = folder.path("/vyt_selvor.so");
+    std::filesystem::copy_file(KO_VYT_SELVOR, library);
+    const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_LE(0, lock);
+    ASSERT_EQ(0, ::flock(lock, LOCK_EX));
+    struct stat st {};
+    ASSERT_EQ(0, ::fstat(lock, &st));
+    const pid_t registration = start_register(folder, registry, library);
+    ASSERT_LT(0, registration);
+    // The first write waits for the lock, after the first read of the module.
+    for (int i = 0; i < 6000 && !lock_waited_for(st.st_ino); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(lock_waited_for(st.st_ino)) << "the registration does not write";
+    std::filesystem::rename(library, library + ".moved");
+    ASSERT_EQ(0, ::mkfifo(library.c_str(), 0644));
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+    int status = -1;
+    ASSERT_EQ(registration, ::waitpid(registration, &status, 0));
+    const std::string out = ko_test::read_file(folder.path("/out.txt"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+    EXPECT_TRUE(contains(out, "DllRegisterServer of " + library + " failed")) << out;
+    EXPECT_TRUE(contains(out, "the registry is " + registry)) << out;
+    EXPECT_TRUE(std::filesystem::is_fifo(library));
 }
 
 } // namespace

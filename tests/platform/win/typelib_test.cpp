@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <elf.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "test_objects.h"
 #include "utilcls.h"
@@ -83,6 +91,117 @@ TEST_F(TypeLib, BadFilesAreRefused) {
     }
     // A shared object without a type library resource.
     EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, LoadTypeLib(u"/proc/self/exe", &lib));
+}
+
+// LoadTypeLib in a child process, which an alarm ends should the load wait:
+// the answer, or how the child ended without one.
+std::string load_answer(const std::string& path) {
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child never returns into the test, even by an exception.
+        try {
+            ::close(answer[0]);
+            ::alarm(60);
+            ITypeLib* lib = nullptr;
+            const HRESULT hr = LoadTypeLib(ko_win::utf8_to_utf16(path).c_str(), &lib);
+            if (lib)
+                lib->Release();
+            _exit(::write(answer[1], &hr, sizeof hr) == sizeof hr ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    ::close(answer[1]);
+    HRESULT hr = S_OK;
+    const bool answered = ::read(answer[0], &hr, sizeof hr) == sizeof hr;
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!answered)
+        return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                   : "ended with status " + std::to_string(WEXITSTATUS(status));
+    return std::to_string(hr);
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The test server's module with its bytes changed by `change`, which gets
+// the ELF header and the resource table's section header to change.
+std::string changed_module(const std::string& path,
+                           const std::function<void(Elf64_Ehdr&, Elf64_Shdr&)>& change) {
+    std::string bytes = read_bytes(KO_TEST_SERVER);
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, bytes.data(), sizeof eh);
+    Elf64_Shdr names;
+    std::memcpy(&names, bytes.data() + eh.e_shoff + eh.e_shstrndx * sizeof names, sizeof names);
+    for (size_t i = 0; i < eh.e_shnum; ++i) {
+        char* at = &bytes[eh.e_shoff + i * sizeof(Elf64_Shdr)];
+        Elf64_Shdr sh;
+        std::memcpy(&sh, at, sizeof sh);
+        if (std::strcmp(bytes.c_str() + names.sh_offset + sh.sh_name, ".ko_rsrc") != 0)
+            continue;
+        change(eh, sh);
+        std::memcpy(at, &sh, sizeof sh);
+        std::memcpy(&bytes[0], &eh, sizeof eh);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    ADD_FAILURE() << "the test server has no resource table";
+    return path;
+}
+
+// A type library is read from a regular file only, and from a module only
+// as far as its resource table, whose place the file gives: a pipe would
+// hold the load for ever, a device or a huge file feed it without end, an
+// offset past the end of a corrupt module lead outside it, and a resource
+// number past 16 bits is none. Each is refused at once, and a module's own
+// type library still loads, by its number too.
+TEST_F(TypeLib, WhatIsNoTypeLibraryIsRefusedWithoutWaiting) {
+    const std::string fifo = temp.dir + "/pipe.tlb", huge = temp.dir + "/huge.tlb";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+    std::ofstream{huge};
+    ASSERT_EQ(0, ::truncate(huge.c_str(), 1l << 30)); // sparse: no room taken
+    const std::string sections_past_the_end =
+        changed_module(temp.dir + "/a.so", [](Elf64_Ehdr& eh, Elf64_Shdr&) {
+            eh.e_shoff = ~uint64_t{0} - 63; // with the headers' size: past 2^64
+        });
+    const std::string table_past_the_end =
+        changed_module(temp.dir + "/b.so", [](Elf64_Ehdr&, Elf64_Shdr& sh) {
+            sh.sh_offset = ~uint64_t{0} - 15;
+            sh.sh_size = 32;
+        });
+    const std::string module = KO_TEST_SERVER;
+    const std::string loaded = std::to_string(S_OK);
+    const std::string refused = std::to_string(TYPE_E_CANTLOADLIBRARY);
+    const struct {
+        std::string path;
+        std::string answer;
+    } cases[] = {
+        {fifo, refused},
+        {fifo + "/1", refused},
+        {temp.dir, refused},
+        {"/dev/zero", refused},
+        {huge, refused},
+        {sections_past_the_end, refused},
+        {table_past_the_end, refused},
+        {module + "/99999999999999999999", refused},
+        {module + "/2", refused},
+        {module + "/1", loaded},
+        {module, loaded},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.answer, load_answer(c.path)) << c.path;
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(TypeLib, RegistrationWritesAndRemovesItsKeys) {
