@@ -39,7 +39,9 @@ std::vector<std::string> split_path(const std::string& path);
 // ERROR_SUCCESS; fn is not run and nothing written when the file cannot be
 // read back or is no regular file (ERROR_BADDB) or may not be read
 // (ERROR_ACCESS_DENIED). A write answers ERROR_ACCESS_DENIED when the file
-// is read-only, ERROR_WRITE_FAULT when it cannot be written.
+// is read-only, ERROR_BADDB when something else than a regular file bears
+// the name of its lock file ("<file>.lock"), ERROR_WRITE_FAULT when it
+// cannot be written.
 LONG with_tree(bool write, const std::function<bool(key& roots)>& fn);
 
 // Finds a key by path components below the roots; null when missing.

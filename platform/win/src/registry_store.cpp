@@ -382,23 +382,39 @@ LONG save(const std::string& file, const registry::key& roots) {
     return ERROR_SUCCESS;
 }
 
-// Holds an exclusive lock on "<file>.lock" while it lives.
+// Holds an exclusive lock on "<file>.lock" while it lives. The lock file is
+// never made through a link at its name (a dangling one would make a file
+// where it leads), and only a regular file there is taken for it: anything
+// else is the user's and is left as it is, and nothing is written
+// (ERROR_BADDB). The lock file itself is never written.
 class file_lock {
 public:
     explicit file_lock(const std::string& path) {
         make_parent_folder(path);
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
+        const std::string name = path + ".lock";
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat st;
+        if (fd_ < 0) {
+            refusal_ = ::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? ERROR_BADDB
+                                                                               : ERROR_WRITE_FAULT;
+        } else if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            refusal_ = ERROR_BADDB;
+        } else {
             ::flock(fd_, LOCK_EX);
+        }
     }
     ~file_lock() {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    bool ok() const { return fd_ >= 0; }
+    // ERROR_SUCCESS while the lock is held.
+    LONG refusal() const { return fd_ >= 0 ? ERROR_SUCCESS : refusal_; }
 
 private:
     int fd_ = -1;
+    LONG refusal_ = ERROR_WRITE_FAULT;
 };
 
 LONG g_load_result = ERROR_SUCCESS;
@@ -516,8 +532,8 @@ LONG with_tree(bool write, const std::function<bool(key& roots)>& fn) {
     // itself take one lock.
     const std::string target = replaced_file(path);
     file_lock file(target);
-    if (!file.ok())
-        return ERROR_WRITE_FAULT;
+    if (file.refusal() != ERROR_SUCCESS)
+        return file.refusal();
     if (const LONG loaded = refresh(path); loaded != ERROR_SUCCESS)
         return loaded;
     if (!fn(g_roots))

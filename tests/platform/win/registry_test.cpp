@@ -348,6 +348,43 @@ TEST_F(Registry, WhatIsNoReadableRegularFileIsRefusedAndLeftAsItIs) {
     }
 }
 
+// The lock file beside the registry is never made through a link at its
+// name, and nothing but a regular file is taken for it: a write is refused
+// and everything is left as it was, the file a dangling link leads to never
+// made. Reading goes on.
+TEST_F(Registry, ALockFileThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+    const std::string lock = registry.file + ".lock";
+    const std::string target = registry.dir + "/elsewhere";
+    const std::string keys = "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
+    struct bad_lock {
+        const char* what;
+        std::function<int()> make;
+    };
+    const bad_lock rows[] = {
+        {"a link that leads nowhere", [&] { return ::symlink(target.c_str(), lock.c_str()); }},
+        {"a link to a file",
+         [&] {
+             std::ofstream(target) << "mine";
+             return ::symlink(target.c_str(), lock.c_str());
+         }},
+        {"a pipe", [&] { return ::mkfifo(lock.c_str(), 0644); }},
+        {"a folder", [&] { return ::mkdir(lock.c_str(), 0755); }},
+    };
+    for (const bad_lock& row : rows) {
+        std::filesystem::remove_all(lock);
+        std::filesystem::remove(target);
+        std::ofstream(registry.file, std::ios::trunc) << keys;
+        ASSERT_EQ(0, row.make()) << row.what;
+        reload();
+        const std::string before = snapshot(lock) + "\n" + snapshot(target);
+        HKEY k = nullptr;
+        EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << row.what;
+        EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr)) << row.what;
+        EXPECT_EQ(before, snapshot(lock) + "\n" + snapshot(target)) << row.what;
+        EXPECT_EQ(keys, read_file(registry.file)) << row.what;
+    }
+}
+
 // A link to a registry file is followed: the keys go into the file it leads
 // to, and the link stays. The new file that a save writes before it takes
 // the registry's place is the save's own: a link that bears its name is not
