@@ -371,15 +371,10 @@ LONG save(const std::string& file, const registry::key& roots) {
     // The file is replaced by a new one, which its own mode would not stop.
     if (read_only_file(file))
         return ERROR_ACCESS_DENIED;
-    std::string temp;
     // A name of this process alone, so that a second writer never meets it.
-    if (!write_new_file(file + ".new." + std::to_string(::getpid()), registry_text(roots), temp) ||
-        std::rename(temp.c_str(), file.c_str()) != 0) {
-        if (!temp.empty())
-            std::remove(temp.c_str());
-        return ERROR_WRITE_FAULT;
-    }
-    return ERROR_SUCCESS;
+    return replace_file(file, file + ".new." + std::to_string(::getpid()), registry_text(roots))
+               ? ERROR_SUCCESS
+               : ERROR_WRITE_FAULT;
 }
 
 // Holds an exclusive lock on "<file>.lock" while it lives. The lock file is

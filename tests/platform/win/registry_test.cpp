@@ -414,6 +414,27 @@ TEST_F(Registry, ASaveKeepsTheLinksAndFilesThatItFinds) {
     EXPECT_TRUE(std::filesystem::is_symlink(taken));
 }
 
+// A save replaces the registry by a new file, which takes the mode of the
+// one it replaces: a private registry stays private. A new registry takes
+// the mode the umask leaves.
+TEST_F(Registry, ASaveKeepsTheModeOfTheRegistryItReplaces) {
+    const mode_t umask_before = ::umask(022);
+    set("A", nullptr, "a");
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(registry.file.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777);
+    for (mode_t mode : {0600, 0640, 0604}) {
+        ASSERT_EQ(0, ::chmod(registry.file.c_str(), mode));
+        set("B", nullptr, "b");
+        ASSERT_EQ(0, ::stat(registry.file.c_str(), &st));
+        EXPECT_EQ(mode, st.st_mode & 0777) << std::oct << mode;
+    }
+    ::umask(umask_before);
+    reload();
+    EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr));
+    EXPECT_EQ("b", query(HKEY_CLASSES_ROOT, "B", nullptr));
+}
+
 TEST_F(Registry, AnUnwritableFileIsAWriteFault) {
     ko_win::set_registry_file("/proc/no/such/registry.reg");
     HKEY k;
