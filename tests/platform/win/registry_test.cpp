@@ -286,7 +286,9 @@ std::string snapshot(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return "<nothing>";
-    std::string shot = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino);
+    std::string shot = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino) + " " +
+                       std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                       std::to_string(st.st_mtim.tv_nsec);
     char target[4096];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
     if (n >= 0)
@@ -346,6 +348,33 @@ TEST_F(Registry, WhatIsNoReadableRegularFileIsRefusedAndLeftAsItIs) {
         reload();
         EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr));
     }
+}
+
+// The bytes this process has read so far, from any file.
+unsigned long long bytes_read() {
+    std::ifstream io("/proc/self/io");
+    for (std::string name; io >> name;) {
+        unsigned long long count = 0;
+        io >> count;
+        if (name == "rchar:")
+            return count;
+    }
+    return 0;
+}
+
+// A file far larger than any registry (1 GB, sparse: it takes no room on
+// the disk) is refused before a byte of it is read, and left as it is.
+TEST_F(Registry, AFileTooLargeToBeARegistryIsRefusedUnread) {
+    std::ofstream(registry.file) << "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
+    ASSERT_EQ(0, ::truncate(registry.file.c_str(), 1l << 30));
+    reload();
+    const std::string before = snapshot(registry.file);
+    const unsigned long long read_before = bytes_read();
+    HKEY k = nullptr;
+    EXPECT_EQ(ERROR_BADDB, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k));
+    EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k));
+    EXPECT_LT(bytes_read() - read_before, 1u << 20);
+    EXPECT_EQ(before, snapshot(registry.file));
 }
 
 // The lock file beside the registry is never made through a link at its
