@@ -140,6 +140,19 @@ bool attach_loaded(record* target, std::vector<record*>& pending) {
     return target_ok;
 }
 
+// A path to a file is loaded only when a regular file bears it: the
+// system's loader would wait on a pipe for ever. A bare name is the
+// loader's to look for in its own folders.
+bool loadable_file(const std::string& native) {
+    if (native.find('/') == std::string::npos)
+        return true;
+    const int fd = ko_win::open_input_file(native);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 namespace ko_win::loader {
@@ -190,6 +203,10 @@ HMODULE WINAPI LoadLibraryA(LPCSTR path) {
         return nullptr;
     }
     std::string native = ko_win::native_path(path);
+    if (!loadable_file(native)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     std::vector<record*> pending;
     std::vector<record*>* outer = g_pending;

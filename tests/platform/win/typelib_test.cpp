@@ -2,7 +2,6 @@
 
 #include <elf.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -93,37 +92,15 @@ TEST_F(TypeLib, BadFilesAreRefused) {
     EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, LoadTypeLib(u"/proc/self/exe", &lib));
 }
 
-// LoadTypeLib in a child process, which an alarm ends should the load wait:
-// the answer, or how the child ended without one.
+// LoadTypeLib's answer, from a child process should the load wait.
 std::string load_answer(const std::string& path) {
-    int answer[2];
-    if (::pipe(answer) != 0)
-        return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // The child never returns into the test, even by an exception.
-        try {
-            ::close(answer[0]);
-            ::alarm(60);
-            ITypeLib* lib = nullptr;
-            const HRESULT hr = LoadTypeLib(ko_win::utf8_to_utf16(path).c_str(), &lib);
-            if (lib)
-                lib->Release();
-            _exit(::write(answer[1], &hr, sizeof hr) == sizeof hr ? 0 : 1);
-        } catch (...) {
-            _exit(2);
-        }
-    }
-    ::close(answer[1]);
-    HRESULT hr = S_OK;
-    const bool answered = ::read(answer[0], &hr, sizeof hr) == sizeof hr;
-    ::close(answer[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!answered)
-        return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                   : "ended with status " + std::to_string(WEXITSTATUS(status));
-    return std::to_string(hr);
+    return answer_in_child([&]() -> long {
+        ITypeLib* lib = nullptr;
+        const HRESULT hr = LoadTypeLib(ko_win::utf8_to_utf16(path).c_str(), &lib);
+        if (lib)
+            lib->Release();
+        return hr;
+    });
 }
 
 std::string read_bytes(const std::string& path) {
