@@ -2,12 +2,19 @@
 // refused whole (ERROR_BADDB, and then never rewritten) or read; a file that
 // was read survives a rewrite: after a value is set, the file read anew holds
 // the same keys and values, and that one more.
+//
+// The server library's own unregistration then walks the registry the input
+// describes, depth first through its keys, and so does its registration: a
+// refused file is refused by both and kept; over a file that was read, an
+// unregistration that succeeds leaves none of the classes' keys, and the
+// file always reads back.
 #include <cstring>
 #include <map>
 #include <string>
 
 #include "fuzz_support.h"
 #include "ko_win_standin.h"
+#include "profile/vyt_selvor_tlb.h"
 #include "windows.h"
 
 namespace {
@@ -78,6 +85,67 @@ LONG read_all(tree& out) {
     return ERROR_SUCCESS;
 }
 
+struct server_entries {
+    HRESULT (*register_server)() = nullptr;
+    HRESULT (*unregister_server)() = nullptr;
+};
+
+const server_entries& server() {
+    static const server_entries entries = [] {
+        HMODULE module = LoadLibraryA(KO_VYT_SELVOR);
+        if (!module)
+            ko_fuzz::fail("the server library does not load");
+        server_entries e;
+        // Through void*, as the platform's function pointers are cast.
+        e.register_server = reinterpret_cast<decltype(e.register_server)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+        e.unregister_server = reinterpret_cast<decltype(e.unregister_server)>(
+            reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
+        if (!e.register_server || !e.unregister_server)
+            ko_fuzz::fail("the server library lacks an entry point");
+        return e;
+    }();
+    return entries;
+}
+
+std::string guid_text(REFGUID guid) {
+    OLECHAR text[40];
+    StringFromGUID2(guid, text, 40);
+    return ko_win::utf16_to_ansi(text);
+}
+
+// The keys unregistration removes.
+bool any_class_key() {
+    const std::string keys[] = {
+        "CLSID\\" + guid_text(Vyt_selvor_tlb::CLSID_ko_selvor_tool_bar),
+        "CLSID\\" + guid_text(Vyt_selvor_tlb::CLSID_ko_selvor_command_impl),
+        Vyt_selvor_tlb::PROGID_ko_selvor_tool_bar,
+        Vyt_selvor_tlb::PROGID_ko_selvor_command_impl,
+    };
+    for (const std::string& name : keys) {
+        HKEY key = nullptr;
+        if (RegOpenKeyA(HKEY_CLASSES_ROOT, name.c_str(), &key) == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Unregistration over what the file holds, registration, and unregistration
+// again; whatever they answer, the file reads back after each.
+void register_and_unregister() {
+    tree ignored;
+    for (HRESULT (*entry)() :
+         {server().unregister_server, server().register_server, server().unregister_server}) {
+        const HRESULT hr = entry();
+        if (read_all(ignored) != ERROR_SUCCESS)
+            ko_fuzz::fail("the server left a registry that cannot be read back");
+        if (entry == server().unregister_server && SUCCEEDED(hr) && any_class_key())
+            ko_fuzz::fail("an unregistration succeeded over class keys that stay");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,6 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read == ERROR_BADDB) {
         if (RegCreateKeyA(HKEY_CLASSES_ROOT, "ko_fuzz", &key) != ERROR_BADDB)
             ko_fuzz::fail("a refused file was written to");
+        if (SUCCEEDED(server().unregister_server()) || SUCCEEDED(server().register_server()))
+            ko_fuzz::fail("the server succeeded over a refused file");
         if (ko_fuzz::read_file(file) != std::string(reinterpret_cast<const char*>(data), size))
             ko_fuzz::fail("a refused file changed");
         return 0;
@@ -118,5 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ko_fuzz::fail("a rewritten file cannot be read back");
     if (after != expected)
         ko_fuzz::fail("a rewritten file reads back otherwise");
+    register_and_unregister();
     return 0;
 }

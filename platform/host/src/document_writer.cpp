@@ -431,20 +431,9 @@ void save_document(IApplication* application, const std::string& path) {
     fs::path target(path);
     std::string base = target.parent_path().string();
     std::string text = document_json(application, base.empty() ? "." : base);
-    std::string temporary;
     // A new file of its own beside the path, renamed over it once written.
-    if (!ko_win::write_new_file(path + ".saving", text, temporary)) {
-        std::string reason = std::strerror(errno);
-        if (!temporary.empty())
-            std::remove(temporary.c_str());
-        throw document_error(path + ": the description cannot be written: " + reason);
-    }
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        throw document_error(path + ": the description cannot be written: " + ec.message());
-    }
+    if (!ko_win::replace_file(path, path + ".saving", text))
+        throw document_error(path + ": the description cannot be written: " + std::strerror(errno));
 }
 
 std::string document_outline(IApplication* application) {

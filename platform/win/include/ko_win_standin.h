@@ -91,11 +91,16 @@ int open_output_file(const std::string& native, int flags);
 // Writes all of the text to the descriptor, going on after an interrupted
 // write; false with errno when a write fails.
 bool write_all(int fd, const std::string& text);
-// Writes the text into a new file of its own, named `base` or, when that
-// name is taken, `base-2` and so on: a file or link of the name already
-// there is never written through. The name made goes into `made` (empty
-// when none was made); false with errno when it fails.
-bool write_new_file(const std::string& base, const std::string& text, std::string& made);
+// Replaces the file `target` (a Linux path, no link) by a new one that
+// holds the text: written first into a new file of its own, named `base`
+// or, when that name is taken, `base-2` and so on (a file or link of the
+// name already there is never written through), then renamed over the
+// target. The new file takes the permission bits of the file it replaces,
+// and its owner and group as far as the process may set them, or the
+// default mode (umask) when there is none; it reaches the disk before the
+// rename, and the folder after it. false with errno when it fails; the
+// target is then as it was and the new file gone.
+bool replace_file(const std::string& target, const std::string& base, const std::string& text);
 
 // --- Outputs the run-time library's fopen refused to open for writing (a
 // folder or a link at the name, a folder that is not there, no permission):

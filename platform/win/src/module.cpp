@@ -141,18 +141,18 @@ bool attach_loaded(record* target, std::vector<record*>& pending) {
     return target_ok;
 }
 
-// The loader would wait on a fifo at a module's path and read a device
-// without end: a path that leads to something other than a regular file is
-// refused before the loader opens it. A bare name is the loader's to look
-// for in its own folders.
-bool loadable(const std::string& native) {
+// A path to a file is loaded only when a regular file bears it: the
+// system's loader would wait on a pipe for ever and read a device without
+// end. A bare name is the loader's to look for in its own folders. The
+// error a path that cannot be loaded gives; ERROR_SUCCESS for one that can.
+DWORD loadable_file(const std::string& native) {
     if (native.find('/') == std::string::npos)
-        return true;
+        return ERROR_SUCCESS;
     const int fd = ko_win::open_input_file(native);
     if (fd < 0)
-        return errno != EINVAL;
+        return errno == EINVAL ? ERROR_BAD_FORMAT : ERROR_MOD_NOT_FOUND;
     ::close(fd);
-    return true;
+    return ERROR_SUCCESS;
 }
 
 } // namespace
@@ -205,8 +205,8 @@ HMODULE WINAPI LoadLibraryA(LPCSTR path) {
         return nullptr;
     }
     std::string native = ko_win::native_path(path);
-    if (!loadable(native)) {
-        SetLastError(ERROR_BAD_FORMAT);
+    if (const DWORD error = loadable_file(native); error != ERROR_SUCCESS) {
+        SetLastError(error);
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> lock(state().mutex);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "ko_win_standin.h"
 
@@ -66,24 +67,82 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
-bool write_new_file(const std::string& base, const std::string& text, std::string& made) {
+namespace {
+
+// A new file of its own named `base`, or `base-2` and so on when that name
+// is taken: a file or link of the name already there is never written
+// through. The name made goes into `made`.
+int create_new_file(const std::string& base, mode_t mode, std::string& made) {
     int fd = -1;
     for (int n = 1; fd < 0 && n <= 100; ++n) {
         made = base + (n > 1 ? "-" + std::to_string(n) : "");
-        fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             break;
     }
-    if (fd < 0) {
+    if (fd < 0)
         made.clear();
+    return fd;
+}
+
+// The owner and group of the file replaced, as far as the process may set
+// them (a group the user is not in stays the user's own), and then its
+// permission bits, which a change of owner could clear.
+bool take_owner_and_mode(int fd, const struct stat& replaced) {
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
+        // Left to the process: the file is still its own.
+    }
+    return ::fchmod(fd, replaced.st_mode & 0777) == 0;
+}
+
+// The folder's entries reach the disk too, so that the rename is not lost
+// with a power cut. The new file is in place by then: a folder that cannot
+// be synced (some file systems refuse it) does not undo the save.
+void sync_folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+// The new file is made with the replaced file's permission bits already
+// (the umask can only narrow them), so that its text is never open to more
+// users than the old file was, and it is synced before it takes the old
+// file's place: a power cut leaves the old file or the whole new one, never
+// an empty file where the old one was.
+bool replace_file(const std::string& target, const std::string& base, const std::string& text) {
+    struct stat replaced;
+    const bool replaces = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    std::string made;
+    const int fd = create_new_file(base, replaces ? replaced.st_mode & 0777 : 0666, made);
+    if (fd < 0)
+        return false;
+    bool done =
+        (!replaces || take_owner_and_mode(fd, replaced)) && write_all(fd, text) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && done) {
+        done = false;
+        error = errno;
+    }
+    if (done && ::rename(made.c_str(), target.c_str()) != 0) {
+        done = false;
+        error = errno;
+    }
+    if (!done) {
+        ::unlink(made.c_str());
+        errno = error;
         return false;
     }
-    const bool written = write_all(fd, text);
-    const int error = errno;
-    if (::close(fd) != 0)
-        return false;
-    errno = error;
-    return written;
+    sync_folder_of(target);
+    return true;
 }
 
 } // namespace ko_win

@@ -150,8 +150,9 @@ LONG WINAPI RegCreateKeyExA(HKEY k, LPCSTR sub_key, DWORD, LPSTR, DWORD, REGSAM,
     LONG r = write([&](key& roots) -> LONG {
         if (!ko_win::registry::find(roots, base))
             return ERROR_KEY_DELETED;
-        ko_win::registry::create(roots, path, created);
-        return ERROR_SUCCESS;
+        // A key Windows cannot hold is never made: the file would not read back.
+        return ko_win::registry::create(roots, path, created) ? ERROR_SUCCESS
+                                                              : ERROR_INVALID_PARAMETER;
     });
     if (r != ERROR_SUCCESS)
         return r;

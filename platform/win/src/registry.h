@@ -25,6 +25,12 @@ struct key {
     std::map<std::string, std::unique_ptr<key>> subkeys; // by lower-case name
 };
 
+// What Windows holds: a key name of 1 to max_key_name characters without
+// '\' or NUL, at most max_key_depth levels below its root.
+constexpr size_t max_key_name = 255;
+constexpr size_t max_key_depth = 512;
+bool valid_key_name(const std::string& name);
+
 std::string fold(const std::string& name);
 std::vector<std::string> split_path(const std::string& path);
 
@@ -33,15 +39,21 @@ std::vector<std::string> split_path(const std::string& path);
 // ERROR_SUCCESS; fn is not run and nothing written when the file cannot be
 // read back or is no regular file (ERROR_BADDB) or may not be read
 // (ERROR_ACCESS_DENIED). A write answers ERROR_ACCESS_DENIED when the file
-// is read-only, ERROR_WRITE_FAULT when it cannot be written.
+// is read-only, ERROR_BADDB when something else than a regular file bears
+// the name of its lock file ("<file>.lock"), ERROR_WRITE_FAULT when it
+// cannot be written.
 LONG with_tree(bool write, const std::function<bool(key& roots)>& fn);
 
 // Finds a key by path components below the roots; null when missing.
 key* find(key& roots, const std::vector<std::string>& path);
+// Finds or makes the key of the path (a root's name, then key names); null
+// when the path is none that Windows can hold: its first name is no root, a
+// name is not valid_key_name or it is deeper than max_key_depth.
 key* create(key& roots, const std::vector<std::string>& path, bool& created);
 
 bool read_string(const std::string& key_path, const std::string& value_name, std::string& text);
-// Creates the key as needed; false when the file cannot be written.
+// Creates the key as needed; false when the file cannot be written or the
+// key is none that create makes.
 bool write_string(const std::string& key_path, const std::string& value_name,
                   const std::string& text);
 // Deletes a key with its subkeys; false when it is missing or cannot be saved.

@@ -10,7 +10,8 @@
 // Key names in section headers escape '%' and control characters as %XX, so
 // a name with a line end cannot make a section of its own. A file with a
 // line that cannot be read back is refused whole (ERROR_BADDB) and never
-// rewritten, and a read-only file is not replaced (ERROR_ACCESS_DENIED).
+// rewritten, as is one with a header that names a key Windows cannot hold,
+// and a read-only file is not replaced (ERROR_ACCESS_DENIED).
 // Only a regular file is a registry, and a name that nothing bears an empty
 // one; whatever else bears the name (a pipe, a device, a folder, a link that
 // leads nowhere) is refused (ERROR_BADDB), as is a file that may not be read
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -28,6 +30,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "codepage.h"
 #include "ko_win_standin.h"
 #include "registry.h"
 
@@ -228,19 +231,35 @@ bool unescape_key(const std::string& text, std::string& name) {
     return !name.empty();
 }
 
+// The key path a section header spells: the root's name and the key names,
+// each unescaped. An empty part (a doubled, leading or final '\') names no
+// key, and a path deeper than Windows holds is refused before it is split.
+bool header_path(const std::string& text, std::vector<std::string>& path) {
+    if (static_cast<size_t>(std::count(text.begin(), text.end(), '\\')) > registry::max_key_depth)
+        return false;
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\\', start);
+        path.emplace_back();
+        if (!unescape_key(text.substr(start, end - start), path.back()))
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 // "[path]": the key of the path, made as needed; null when the header
-// cannot be read.
+// cannot be read or names a key that Windows cannot hold, which no registry
+// holds: the unregistration's depth-first walk would take an empty name for
+// the key itself and recurse without end.
 registry::key* section_key(const std::string& line, registry::key& roots) {
     if (line.size() < 3 || line.front() != '[' || line.back() != ']')
         return nullptr;
     std::vector<std::string> path;
-    for (const std::string& part : registry::split_path(line.substr(1, line.size() - 2))) {
-        path.emplace_back();
-        if (!unescape_key(part, path.back()))
-            return nullptr;
-    }
+    if (!header_path(line.substr(1, line.size() - 2), path))
+        return nullptr;
     bool created = false;
-    return path.empty() ? nullptr : registry::create(roots, path, created);
+    return registry::create(roots, path, created);
 }
 
 // Why a file that bears the registry's name cannot be read.
@@ -265,9 +284,11 @@ LONG read_registry_file(const std::string& path, std::string& text) {
 // that no key takes the values of another and nothing is lost by a rewrite.
 LONG load(const std::string& path, registry::key& roots) {
     roots.subkeys.clear();
-    bool created;
-    for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"})
-        registry::create(roots, {root}, created);
+    for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
+        auto& slot = roots.subkeys[registry::fold(root)];
+        slot = std::make_unique<registry::key>();
+        slot->name = root;
+    }
     std::string text;
     if (const LONG read = read_registry_file(path, text); read != ERROR_SUCCESS)
         return read;
@@ -288,7 +309,9 @@ LONG load(const std::string& path, registry::key& roots) {
     return readable ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
-void save_key(std::ostream& out, const std::string& path, const registry::key& k) {
+// The path grows and shrinks in one string: a deep key costs no copy of its
+// path for each of its levels.
+void save_key(std::ostream& out, std::string& path, const registry::key& k) {
     out << '[' << path << "]\n";
     for (auto& [folded, v] : k.values) {
         out << (v.name.empty() ? std::string("@") : '"' + escape(v.name) + '"') << '=';
@@ -306,8 +329,12 @@ void save_key(std::ostream& out, const std::string& path, const registry::key& k
             out << "hex(" << std::hex << v.type << std::dec << "):" << hex_bytes(v.data) << '\n';
     }
     out << '\n';
-    for (auto& [folded, sub] : k.subkeys)
-        save_key(out, path + '\\' + escape_key(sub->name), *sub);
+    for (auto& [folded, sub] : k.subkeys) {
+        const size_t length = path.size();
+        path += '\\' + escape_key(sub->name);
+        save_key(out, path, *sub);
+        path.resize(length);
+    }
 }
 
 void make_parent_folder(const std::string& path) {
@@ -321,8 +348,10 @@ void make_parent_folder(const std::string& path) {
 std::string registry_text(const registry::key& roots) {
     std::ostringstream out;
     out << "; registry of the Windows stand-in\n\n";
-    for (auto& [folded, root] : roots.subkeys)
-        save_key(out, escape_key(root->name), *root);
+    for (auto& [folded, root] : roots.subkeys) {
+        std::string path = escape_key(root->name);
+        save_key(out, path, *root);
+    }
     return out.str();
 }
 
@@ -342,34 +371,45 @@ LONG save(const std::string& file, const registry::key& roots) {
     // The file is replaced by a new one, which its own mode would not stop.
     if (read_only_file(file))
         return ERROR_ACCESS_DENIED;
-    std::string temp;
     // A name of this process alone, so that a second writer never meets it.
-    if (!write_new_file(file + ".new." + std::to_string(::getpid()), registry_text(roots), temp) ||
-        std::rename(temp.c_str(), file.c_str()) != 0) {
-        if (!temp.empty())
-            std::remove(temp.c_str());
-        return ERROR_WRITE_FAULT;
-    }
-    return ERROR_SUCCESS;
+    return replace_file(file, file + ".new." + std::to_string(::getpid()), registry_text(roots))
+               ? ERROR_SUCCESS
+               : ERROR_WRITE_FAULT;
 }
 
-// Holds an exclusive lock on "<file>.lock" while it lives.
+// Holds an exclusive lock on "<file>.lock" while it lives. The lock file is
+// never made through a link at its name (a dangling one would make a file
+// where it leads), and only a regular file there is taken for it: anything
+// else is the user's and is left as it is, and nothing is written
+// (ERROR_BADDB). The lock file itself is never written.
 class file_lock {
 public:
     explicit file_lock(const std::string& path) {
         make_parent_folder(path);
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0)
+        const std::string name = path + ".lock";
+        fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        struct stat st;
+        if (fd_ < 0) {
+            refusal_ = ::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? ERROR_BADDB
+                                                                               : ERROR_WRITE_FAULT;
+        } else if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            fd_ = -1;
+            refusal_ = ERROR_BADDB;
+        } else {
             ::flock(fd_, LOCK_EX);
+        }
     }
     ~file_lock() {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    bool ok() const { return fd_ >= 0; }
+    // ERROR_SUCCESS while the lock is held.
+    LONG refusal() const { return fd_ >= 0 ? ERROR_SUCCESS : refusal_; }
 
 private:
     int fd_ = -1;
+    LONG refusal_ = ERROR_WRITE_FAULT;
 };
 
 LONG g_load_result = ERROR_SUCCESS;
@@ -443,14 +483,30 @@ key* find(key& roots, const std::vector<std::string>& path) {
     return k;
 }
 
+bool valid_key_name(const std::string& name) {
+    std::u16string characters;
+    return !name.empty() && name.find_first_of(std::string("\\\0", 2)) == std::string::npos &&
+           decode(CP_UTF8, name.data(), name.size(), true, characters) &&
+           characters.size() <= max_key_name;
+}
+
+// Roots are never made here: they are there from the load on. Every name
+// is checked before a key is made, so that a refused path leaves no part of
+// itself behind.
 key* create(key& roots, const std::vector<std::string>& path, bool& created) {
-    key* k = &roots;
     created = false;
-    for (auto& name : path) {
-        auto& slot = k->subkeys[fold(name)];
+    if (path.empty() || path.size() - 1 > max_key_depth ||
+        !std::all_of(path.begin() + 1, path.end(), valid_key_name))
+        return nullptr;
+    auto root = roots.subkeys.find(fold(path[0]));
+    if (root == roots.subkeys.end())
+        return nullptr;
+    key* k = root->second.get();
+    for (size_t i = 1; i < path.size(); ++i) {
+        auto& slot = k->subkeys[fold(path[i])];
         if (!slot) {
             slot = std::make_unique<key>();
-            slot->name = name;
+            slot->name = path[i];
             created = true;
         }
         k = slot.get();
@@ -471,8 +527,8 @@ LONG with_tree(bool write, const std::function<bool(key& roots)>& fn) {
     // itself take one lock.
     const std::string target = replaced_file(path);
     file_lock file(target);
-    if (!file.ok())
-        return ERROR_WRITE_FAULT;
+    if (file.refusal() != ERROR_SUCCESS)
+        return file.refusal();
     if (const LONG loaded = refresh(path); loaded != ERROR_SUCCESS)
         return loaded;
     if (!fn(g_roots))
@@ -504,15 +560,19 @@ bool read_string(const std::string& key_path, const std::string& value_name, std
 
 bool write_string(const std::string& key_path, const std::string& value_name,
                   const std::string& text) {
-    return ERROR_SUCCESS == with_tree(true, [&](key& roots) {
-               bool created;
-               key* k = create(roots, split_path(key_path), created);
-               value v;
-               v.name = value_name;
-               v.data = text;
-               k->values[fold(value_name)] = v;
-               return true;
-           });
+    key* k = nullptr;
+    const LONG saved = with_tree(true, [&](key& roots) {
+        bool created;
+        k = create(roots, split_path(key_path), created);
+        if (k) {
+            value v;
+            v.name = value_name;
+            v.data = text;
+            k->values[fold(value_name)] = v;
+        }
+        return k != nullptr;
+    });
+    return saved == ERROR_SUCCESS && k != nullptr;
 }
 
 bool delete_tree(const std::string& key_path) {

@@ -4,9 +4,13 @@
 
 #include <elf.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "module.h"
 
@@ -54,30 +58,71 @@ const entry* find(const unsigned char* table, size_t size, LPCSTR name, LPCSTR t
     return nullptr;
 }
 
-bool file_table(const std::string& file, std::string& table) {
+namespace {
+
+// Far more than the resources of any module: its bitmaps, forms and type
+// library.
+constexpr uint64_t max_file_table = 64u << 20;
+
+// Whether the bytes [offset, offset + size) lie within a file of file_size
+// bytes; a sum that would overflow does not.
+bool inside(uint64_t offset, uint64_t size, uint64_t file_size) {
+    return offset <= file_size && size <= file_size - offset;
+}
+
+// Exactly size bytes at offset; false when the file ends before.
+bool read_at(int fd, uint64_t offset, void* out, size_t size) {
+    auto bytes = static_cast<char*>(out);
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Whether the section's name, an offset into the names' section, is the
+// table's; a name outside that section is none.
+bool is_table_section(int fd, const Elf64_Shdr& names, const Elf64_Shdr& sh) {
+    static const char wanted[] = ".ko_rsrc"; // with its NUL
+    char name[sizeof wanted];
+    return sh.sh_type != SHT_NOBITS && inside(sh.sh_name, sizeof name, names.sh_size) &&
+           read_at(fd, names.sh_offset + sh.sh_name, name, sizeof name) &&
+           std::memcmp(name, wanted, sizeof name) == 0;
+}
+
+} // namespace
+
+// A module file is megabytes: only its ELF header, its section headers, the
+// names it looks at and the table itself are read, each checked against the
+// file's size first, so that no offset a corrupt file gives leads outside it.
+bool read_file_table(int fd, std::string& table) {
+    struct stat st;
     Elf64_Ehdr eh;
-    if (file.size() < sizeof eh)
+    if (::fstat(fd, &st) != 0 || !read_at(fd, 0, &eh, sizeof eh))
         return false;
-    std::memcpy(&eh, file.data(), sizeof eh);
+    const uint64_t file_size = static_cast<uint64_t>(st.st_size);
     if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
         eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum ||
-        eh.e_shoff + size_t(eh.e_shnum) * sizeof(Elf64_Shdr) > file.size())
+        !inside(eh.e_shoff, uint64_t{eh.e_shnum} * sizeof(Elf64_Shdr), file_size))
         return false;
-    auto section = [&](size_t i) {
-        Elf64_Shdr sh;
-        std::memcpy(&sh, file.data() + eh.e_shoff + i * sizeof sh, sizeof sh);
-        return sh;
-    };
-    Elf64_Shdr names = section(eh.e_shstrndx);
-    for (size_t i = 0; i < eh.e_shnum; ++i) {
-        Elf64_Shdr sh = section(i);
-        if (names.sh_offset + sh.sh_name >= file.size() || sh.sh_type == SHT_NOBITS)
+    std::vector<Elf64_Shdr> sections(eh.e_shnum);
+    if (!read_at(fd, eh.e_shoff, sections.data(), sections.size() * sizeof(Elf64_Shdr)))
+        return false;
+    const Elf64_Shdr& names = sections[eh.e_shstrndx];
+    if (!inside(names.sh_offset, names.sh_size, file_size))
+        return false;
+    for (const Elf64_Shdr& sh : sections) {
+        if (!is_table_section(fd, names, sh))
             continue;
-        const char* name = file.c_str() + names.sh_offset + sh.sh_name;
-        if (std::strcmp(name, ".ko_rsrc") == 0 && sh.sh_offset + sh.sh_size <= file.size()) {
-            table = file.substr(sh.sh_offset, sh.sh_size);
-            return table.size() >= header_size;
-        }
+        if (!inside(sh.sh_offset, sh.sh_size, file_size) || sh.sh_size > max_file_table ||
+            sh.sh_size < header_size)
+            return false;
+        table.resize(static_cast<size_t>(sh.sh_size));
+        return read_at(fd, sh.sh_offset, &table[0], table.size());
     }
     return false;
 }

@@ -22,8 +22,8 @@ struct entry {
 // ignore letter case) in a table of `size` bytes (0: trust the table).
 const entry* find(const unsigned char* table, size_t size, LPCSTR name, LPCSTR type);
 
-// The table of a module file, from its content read from disk, without
-// loading it.
-bool file_table(const std::string& file, std::string& table);
+// The table of a module file read from disk without loading it, from the
+// file open as fd; false when it has none, or none that lies within it.
+bool read_file_table(int fd, std::string& table);
 
 } // namespace ko_win::resources

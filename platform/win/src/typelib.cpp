@@ -1,8 +1,13 @@
 // Type libraries: loading from a module's TYPELIB resource or a file,
 // the ITypeLib and ITypeInfo objects, and registration under
 // HKEY_CLASSES_ROOT\TypeLib and \Interface.
+#include <elf.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "ko_win_standin.h"
@@ -177,48 +182,59 @@ HRESULT type_info::GetContainingTypeLib(ITypeLib** lib, UINT* index) {
     return S_OK;
 }
 
-// A module file is megabytes; a fifo or a device at the path would hold the
-// reader or feed it for ever, so only a regular file of a module's size is
-// read (ko_win::read_input_file), in one go.
-constexpr size_t max_library_file_size = 256u << 20;
+// Far more than the text of any type library.
+constexpr size_t max_library_text = 16u << 20;
 
-std::string read_file(const std::string& path, bool& ok) {
-    std::string content;
-    ok = ko_win::read_input_file(path, max_library_file_size, content);
-    return content;
+// The resource number that ends a path to a module ("<module>/2") and the
+// module's path; false when the path ends otherwise. A resource number is
+// 16 bits.
+bool resource_number(const std::string& path, std::string& module, unsigned& number) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size() || path.size() - slash > 6 ||
+        path.find_first_not_of("0123456789", slash + 1) != std::string::npos)
+        return false;
+    const unsigned long value = std::strtoul(path.c_str() + slash + 1, nullptr, 10);
+    if (value > 0xFFFF)
+        return false;
+    module = path.substr(0, slash);
+    number = static_cast<unsigned>(value);
+    return true;
 }
 
-// The text of a type library: the TYPELIB resource `index` of a module
-// file, or the file itself.
-HRESULT library_text(std::string path, std::string& text) {
-    bool ok;
-    std::string content = read_file(path, ok);
-    unsigned index = 1;
-    size_t slash = path.rfind('/');
-    if (!ok && slash != std::string::npos &&
-        path.find_first_not_of("0123456789", slash + 1) == std::string::npos &&
-        slash + 1 < path.size()) {
-        index = static_cast<unsigned>(std::stoul(path.substr(slash + 1)));
-        content = read_file(path.substr(0, slash), ok);
-        path = path.substr(0, slash);
-    }
-    if (!ok)
-        return TYPE_E_CANTLOADLIBRARY;
-    if (content.compare(0, 4,
-                        "\x7f"
-                        "ELF") != 0) {
-        text = content;
-        return S_OK;
-    }
+HRESULT module_text(int fd, unsigned number, std::string& text) {
     std::string table;
-    if (!ko_win::resources::file_table(content, table))
+    if (!ko_win::resources::read_file_table(fd, table))
         return TYPE_E_CANTLOADLIBRARY;
     auto base = reinterpret_cast<const unsigned char*>(table.data());
-    auto e = ko_win::resources::find(base, table.size(), MAKEINTRESOURCEA(index), "TYPELIB");
+    auto e = ko_win::resources::find(base, table.size(), MAKEINTRESOURCEA(number), "TYPELIB");
     if (!e)
         return TYPE_E_CANTLOADLIBRARY;
     text = table.substr(e->data_offset, e->data_size);
     return S_OK;
+}
+
+// The text of a type library: the TYPELIB resource `number` of a module
+// file, or the file itself. Only a regular file is read (a pipe at the path
+// would hold the reader for ever), a module only as far as its resources,
+// and a text file within max_library_text.
+HRESULT library_text(std::string path, std::string& text) {
+    unsigned number = 1;
+    int fd = ko_win::open_input_file(path);
+    std::string module;
+    if (fd < 0 && resource_number(path, module, number)) {
+        path = module;
+        fd = ko_win::open_input_file(path);
+    }
+    if (fd < 0)
+        return TYPE_E_CANTLOADLIBRARY;
+    char magic[4] = {};
+    const bool elf = ::pread(fd, magic, sizeof magic, 0) == sizeof magic &&
+                     std::memcmp(magic, ELFMAG, SELFMAG) == 0;
+    HRESULT hr = elf ? module_text(fd, number, text) : S_OK;
+    ::close(fd);
+    if (!elf && !ko_win::read_input_file(path, max_library_text, text))
+        hr = TYPE_E_CANTLOADLIBRARY;
+    return hr;
 }
 
 std::string guid_text(REFGUID g) {

@@ -1,8 +1,12 @@
 // Documents saved as descriptions and opened again, and the host application
 // on the command line.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -137,6 +141,57 @@ TEST(HostDocumentSave, AFileNamedLikeTheNewFileIsLeftAsItIs) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.json.saving")));
     EXPECT_EQ(5, std::distance(std::filesystem::directory_iterator(dir.path()),
                                std::filesystem::directory_iterator()));
+}
+
+// A group other than the process's own that it may give a file: any for the
+// super-user, else one of the user's other groups; none when there is none.
+bool other_group(gid_t& group) {
+    if (::geteuid() == 0) {
+        group = ::getegid() + 4242;
+        return true;
+    }
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(0, ::getgroups(0, nullptr))));
+    groups.resize(static_cast<size_t>(std::max(0, ::getgroups(groups.size(), groups.data()))));
+    for (gid_t g : groups)
+        if (g != ::getegid()) {
+            group = g;
+            return true;
+        }
+    return false;
+}
+
+// A save replaces the description by a new file, which takes the mode and
+// group of the one it replaces: a private description stays private. A new
+// description takes the mode the umask leaves.
+TEST(HostDocumentSave, ASaveKeepsTheModeAndGroupOfTheDescriptionItReplaces) {
+    temp_folder dir;
+    auto app = built_document();
+    const mode_t umask_before = ::umask(022);
+    for (mode_t mode : {0600, 0640, 0604}) {
+        const std::string path = dir.file("saved.json");
+        ko_host::save_document(app, path);
+        ASSERT_EQ(0, ::chmod(path.c_str(), mode));
+        ko_host::save_document(app, path);
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(path.c_str(), &st));
+        EXPECT_EQ(mode, st.st_mode & 0777) << std::oct << mode;
+        EXPECT_EQ(ko_host::document_json(app, dir.path()), read_file(path));
+        std::filesystem::remove(path);
+    }
+    const std::string fresh = dir.file("fresh.json");
+    ko_host::save_document(app, fresh);
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(fresh.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777);
+    ::umask(umask_before);
+
+    gid_t group = 0;
+    if (!other_group(group))
+        return; // the user has no other group to give the file
+    ASSERT_EQ(0, ::chown(fresh.c_str(), static_cast<uid_t>(-1), group));
+    ko_host::save_document(app, fresh);
+    ASSERT_EQ(0, ::stat(fresh.c_str(), &st));
+    EXPECT_EQ(group, st.st_gid);
 }
 
 TEST(HostDocumentSave, TheDescriptionHoldsWhatWasBuilt) {

@@ -235,9 +235,22 @@ TEST_F(Activation, ABrokenRegistrationIsAnError) {
     std::string plain = "libm.so.6";
     RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(plain.c_str()),
                    static_cast<DWORD>(plain.size() + 1));
-    RegCloseKey(k);
     EXPECT_EQ(CO_E_ERRORINDLL,
               CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_ALL, IID_IUnknown, &object));
+    // A pipe, which the loader would wait on for ever, is no library.
+    const std::string pipe = registry.dir + "/pipe.so";
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0644));
+    RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(pipe.c_str()),
+                   static_cast<DWORD>(pipe.size() + 1));
+    RegCloseKey(k);
+    EXPECT_EQ(std::to_string(CO_E_DLLNOTFOUND), answer_in_child([] {
+                  void* made = nullptr;
+                  return CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                          &made);
+              }));
+    EXPECT_EQ(std::to_string(ERROR_BAD_FORMAT), answer_in_child([&]() -> long {
+                  return LoadLibraryA(pipe.c_str()) ? ERROR_SUCCESS : GetLastError();
+              }));
 }
 
 TEST_F(Activation, ModulesWriteByAnsiPaths) {

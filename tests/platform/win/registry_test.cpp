@@ -190,22 +190,50 @@ TEST_F(Registry, KeyNamesComeBackAsTheyWereWritten) {
 
 // A file with a line that cannot be read back is refused whole, for reading
 // and for writing, and stays as it is: no key takes another's values.
+// A header that names a key Windows cannot hold makes the file no registry
+// either: an empty name, one with '\' or NUL, one of more than 255
+// characters, a path without a root or deeper than 512 levels.
 TEST_F(Registry, AFileThatCannotBeReadBackIsRefusedAndKept) {
     const std::string good = "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
-    for (const std::string bad : {
-             "[HKEY_CLASSES_ROOT\\B\n@=\"b\"\n", // header without "]"
-             "[HKEY_CLASSES_ROOT\\B%4]\n",       // broken escape
-             "\"v\"=dword:1x\n",                 // not a number
-             "\"v\"=hex:01,zz\n",                // not bytes
-             "\"v\"=\"open\n",                   // unclosed text
-             "junk\n",                           // no value line
-         }) {
+    std::string levels_513 = "[HKEY_CLASSES_ROOT", levels_100000 = "[HKEY_CLASSES_ROOT";
+    for (int i = 0; i < 513; ++i)
+        levels_513 += "\\k";
+    for (int i = 0; i < 100000; ++i)
+        levels_100000 += "\\k";
+    std::string cyrillic_256;
+    for (int i = 0; i < 256; ++i)
+        cyrillic_256 += "\xD1\x8F"; // one character in UTF-8
+    const std::vector<std::string> bads = {
+        "[HKEY_CLASSES_ROOT\\B\n@=\"b\"\n", // header without "]"
+        "[HKEY_CLASSES_ROOT\\B%4]\n",       // broken escape
+        "\"v\"=dword:1x\n",                 // not a number
+        "\"v\"=hex:01,zz\n",                // not bytes
+        "\"v\"=\"open\n",                   // unclosed text
+        "junk\n",                           // no value line
+        "[HKEY_CLASSES_ROOT\\A\\%00]\n",    // a name that reads back empty
+        "[HKEY_CLASSES_ROOT\\A\\%5C]\n",    // a name that is a separator
+        "[HKEY_CLASSES_ROOT\\A\\x%5Cy]\n",  // a separator inside a name
+        "[HKEY_CLASSES_ROOT\\A\\x%00y]\n",  // NUL inside a name
+        "[HKEY_CLASSES_ROOT\\\\A]\n",       // an empty name between two
+        "[HKEY_CLASSES_ROOT\\A\\]\n",       // an empty name at the end
+        "[\\HKEY_CLASSES_ROOT\\A]\n",       // an empty name first
+        "[HKEY_NOWHERE\\A]\n",              // no root
+        "[HKEY_CLASSES_ROOT%5CA]\n",        // no root either
+        "[A]\n",                            // a key without its root
+        "[HKEY_CLASSES_ROOT\\A\\%FF]\n",    // no UTF-8 text
+        "[HKEY_CLASSES_ROOT\\" + std::string(256, 'n') + "]\n",
+        "[HKEY_CLASSES_ROOT\\" + cyrillic_256 + "]\n",
+        levels_513 + "]\n",
+        levels_100000 + "]\n",
+    };
+    for (const std::string& bad : bads) {
         { std::ofstream(registry.file, std::ios::trunc) << good << bad; }
         reload();
         HKEY k = nullptr;
-        EXPECT_EQ(ERROR_BADDB, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k)) << bad;
-        EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << bad;
-        EXPECT_EQ(good + bad, read_file(registry.file)) << bad;
+        const std::string shown = bad.substr(0, 60);
+        EXPECT_EQ(ERROR_BADDB, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k)) << shown;
+        EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << shown;
+        EXPECT_EQ(good + bad, read_file(registry.file)) << shown;
     }
     // Read-only: refused with access denied, the file kept.
     std::ofstream(registry.file, std::ios::trunc) << good;
@@ -217,13 +245,50 @@ TEST_F(Registry, AFileThatCannotBeReadBackIsRefusedAndKept) {
     EXPECT_EQ(good, read_file(registry.file));
 }
 
+// Keys at Windows' limits are read and written: a name of 255 characters
+// (510 bytes of Cyrillic text), 512 levels below the root, a root named in
+// other letter case. A key past a limit is never made, so the file never
+// holds one that it would refuse.
+TEST_F(Registry, KeysAtTheLimitsAreKeptAndKeysPastThemAreNeverMade) {
+    std::string cyrillic_255, deep = "[hkey_classes_root";
+    for (int i = 0; i < 255; ++i)
+        cyrillic_255 += "\xD1\x8F";
+    for (int i = 0; i < 512; ++i)
+        deep += "\\k";
+    std::ofstream(registry.file) << "[HKEY_CLASSES_ROOT\\" << cyrillic_255 << "]\n@=\"long\"\n"
+                                 << deep << "]\n@=\"deep\"\n";
+    reload();
+    // 1251 holds the letter in one byte.
+    EXPECT_EQ("long", query(HKEY_CLASSES_ROOT, std::string(255, '\xFF').c_str(), nullptr));
+    std::string deep_key = "k";
+    for (int i = 1; i < 512; ++i)
+        deep_key += "\\k";
+    EXPECT_EQ("deep", query(HKEY_CLASSES_ROOT, deep_key.c_str(), nullptr));
+
+    const std::string before = read_file(registry.file);
+    HKEY k = nullptr;
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              RegCreateKeyA(HKEY_CLASSES_ROOT, ("N\\" + std::string(256, 'n')).c_str(), &k));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              RegCreateKeyA(HKEY_CLASSES_ROOT, (deep_key + "\\k").c_str(), &k));
+    EXPECT_EQ(nullptr, k);
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, deep_key.c_str(), &k));
+    HKEY deeper = nullptr;
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyA(k, "k", &deeper));
+    RegCloseKey(k);
+    EXPECT_EQ(before, read_file(registry.file));
+    EXPECT_EQ("<no key>", query(HKEY_CLASSES_ROOT, "N", nullptr)) << "no part of it is made";
+}
+
 // What stands at a path, as far as a refusal must leave it: its type and
 // identity, where a link leads, a file's bytes, and the names in its folder.
 std::string snapshot(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return "<nothing>";
-    std::string shot = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino);
+    std::string shot = std::to_string(st.st_mode) + " " + std::to_string(st.st_ino) + " " +
+                       std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                       std::to_string(st.st_mtim.tv_nsec);
     char target[4096];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
     if (n >= 0)
@@ -285,6 +350,70 @@ TEST_F(Registry, WhatIsNoReadableRegularFileIsRefusedAndLeftAsItIs) {
     }
 }
 
+// The bytes this process has read so far, from any file.
+unsigned long long bytes_read() {
+    std::ifstream io("/proc/self/io");
+    for (std::string name; io >> name;) {
+        unsigned long long count = 0;
+        io >> count;
+        if (name == "rchar:")
+            return count;
+    }
+    return 0;
+}
+
+// A file far larger than any registry (1 GB, sparse: it takes no room on
+// the disk) is refused before a byte of it is read, and left as it is.
+TEST_F(Registry, AFileTooLargeToBeARegistryIsRefusedUnread) {
+    std::ofstream(registry.file) << "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
+    ASSERT_EQ(0, ::truncate(registry.file.c_str(), 1l << 30));
+    reload();
+    const std::string before = snapshot(registry.file);
+    const unsigned long long read_before = bytes_read();
+    HKEY k = nullptr;
+    EXPECT_EQ(ERROR_BADDB, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k));
+    EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k));
+    EXPECT_LT(bytes_read() - read_before, 1u << 20);
+    EXPECT_EQ(before, snapshot(registry.file));
+}
+
+// The lock file beside the registry is never made through a link at its
+// name, and nothing but a regular file is taken for it: a write is refused
+// and everything is left as it was, the file a dangling link leads to never
+// made. Reading goes on.
+TEST_F(Registry, ALockFileThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
+    const std::string lock = registry.file + ".lock";
+    const std::string target = registry.dir + "/elsewhere";
+    const std::string keys = "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
+    struct bad_lock {
+        const char* what;
+        std::function<int()> make;
+    };
+    const bad_lock rows[] = {
+        {"a link that leads nowhere", [&] { return ::symlink(target.c_str(), lock.c_str()); }},
+        {"a link to a file",
+         [&] {
+             std::ofstream(target) << "mine";
+             return ::symlink(target.c_str(), lock.c_str());
+         }},
+        {"a pipe", [&] { return ::mkfifo(lock.c_str(), 0644); }},
+        {"a folder", [&] { return ::mkdir(lock.c_str(), 0755); }},
+    };
+    for (const bad_lock& row : rows) {
+        std::filesystem::remove_all(lock);
+        std::filesystem::remove(target);
+        std::ofstream(registry.file, std::ios::trunc) << keys;
+        ASSERT_EQ(0, row.make()) << row.what;
+        reload();
+        const std::string before = snapshot(lock) + "\n" + snapshot(target);
+        HKEY k = nullptr;
+        EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << row.what;
+        EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr)) << row.what;
+        EXPECT_EQ(before, snapshot(lock) + "\n" + snapshot(target)) << row.what;
+        EXPECT_EQ(keys, read_file(registry.file)) << row.what;
+    }
+}
+
 // A link to a registry file is followed: the keys go into the file it leads
 // to, and the link stays. The new file that a save writes before it takes
 // the registry's place is the save's own: a link that bears its name is not
@@ -312,6 +441,27 @@ TEST_F(Registry, ASaveKeepsTheLinksAndFilesThatItFinds) {
     EXPECT_FALSE(std::filesystem::is_symlink(registry.file));
     EXPECT_EQ("mine", read_file(mine));
     EXPECT_TRUE(std::filesystem::is_symlink(taken));
+}
+
+// A save replaces the registry by a new file, which takes the mode of the
+// one it replaces: a private registry stays private. A new registry takes
+// the mode the umask leaves.
+TEST_F(Registry, ASaveKeepsTheModeOfTheRegistryItReplaces) {
+    const mode_t umask_before = ::umask(022);
+    set("A", nullptr, "a");
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(registry.file.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777);
+    for (mode_t mode : {0600, 0640, 0604}) {
+        ASSERT_EQ(0, ::chmod(registry.file.c_str(), mode));
+        set("B", nullptr, "b");
+        ASSERT_EQ(0, ::stat(registry.file.c_str(), &st));
+        EXPECT_EQ(mode, st.st_mode & 0777) << std::oct << mode;
+    }
+    ::umask(umask_before);
+    reload();
+    EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr));
+    EXPECT_EQ("b", query(HKEY_CLASSES_ROOT, "B", nullptr));
 }
 
 TEST_F(Registry, AnUnwritableFileIsAWriteFault) {

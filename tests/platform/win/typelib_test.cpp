@@ -1,12 +1,13 @@
-#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstring>
 #include <fstream>
-#include <future>
-
-#include <gtest/gtest.h>
+#include <functional>
+#include <sstream>
 
 #include "test_objects.h"
 #include "utilcls.h"
@@ -91,23 +92,93 @@ TEST_F(TypeLib, BadFilesAreRefused) {
     EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, LoadTypeLib(u"/proc/self/exe", &lib));
 }
 
-// Only a regular file is read: a fifo would hold the reader, a device feed
-// it. Should a load wait on the fifo, the test opens the fifo's other end to
-// free it, and fails, rather than waiting for ever.
-TEST_F(TypeLib, WhatIsNoRegularFileIsRefusedUnread) {
-    const std::string fifo = temp.dir + "/fifo.tlb";
-    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
-    for (const std::string& path : {fifo, std::string("/dev/zero"), fifo + "/1"}) {
-        auto load = std::async(std::launch::async, [&] {
-            ITypeLib* lib = nullptr;
-            return LoadTypeLib(ko_win::utf8_to_utf16(path).c_str(), &lib);
-        });
-        if (load.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
-            ADD_FAILURE() << path << " holds the reader";
-            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-        }
-        EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, load.get()) << path;
+// LoadTypeLib's answer, from a child process should the load wait.
+std::string load_answer(const std::string& path) {
+    return answer_in_child([&]() -> long {
+        ITypeLib* lib = nullptr;
+        const HRESULT hr = LoadTypeLib(ko_win::utf8_to_utf16(path).c_str(), &lib);
+        if (lib)
+            lib->Release();
+        return hr;
+    });
+}
+
+std::string read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The test server's module with its bytes changed by `change`, which gets
+// the ELF header and the resource table's section header to change.
+std::string changed_module(const std::string& path,
+                           const std::function<void(Elf64_Ehdr&, Elf64_Shdr&)>& change) {
+    std::string bytes = read_bytes(KO_TEST_SERVER);
+    Elf64_Ehdr eh;
+    std::memcpy(&eh, bytes.data(), sizeof eh);
+    Elf64_Shdr names;
+    std::memcpy(&names, bytes.data() + eh.e_shoff + eh.e_shstrndx * sizeof names, sizeof names);
+    for (size_t i = 0; i < eh.e_shnum; ++i) {
+        char* at = &bytes[eh.e_shoff + i * sizeof(Elf64_Shdr)];
+        Elf64_Shdr sh;
+        std::memcpy(&sh, at, sizeof sh);
+        if (std::strcmp(bytes.c_str() + names.sh_offset + sh.sh_name, ".ko_rsrc") != 0)
+            continue;
+        change(eh, sh);
+        std::memcpy(at, &sh, sizeof sh);
+        std::memcpy(&bytes[0], &eh, sizeof eh);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
     }
+    ADD_FAILURE() << "the test server has no resource table";
+    return path;
+}
+
+// A type library is read from a regular file only, and from a module only
+// as far as its resource table, whose place the file gives: a pipe would
+// hold the load for ever, a device or a huge file feed it without end, an
+// offset past the end of a corrupt module lead outside it, and a resource
+// number past 16 bits is none. Each is refused at once, and a module's own
+// type library still loads, by its number too.
+TEST_F(TypeLib, WhatIsNoTypeLibraryIsRefusedWithoutWaiting) {
+    const std::string fifo = temp.dir + "/pipe.tlb", huge = temp.dir + "/huge.tlb";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+    std::ofstream{huge};
+    ASSERT_EQ(0, ::truncate(huge.c_str(), 1l << 30)); // sparse: no room taken
+    const std::string sections_past_the_end =
+        changed_module(temp.dir + "/a.so", [](Elf64_Ehdr& eh, Elf64_Shdr&) {
+            eh.e_shoff = ~uint64_t{0} - 63; // with the headers' size: past 2^64
+        });
+    const std::string table_past_the_end =
+        changed_module(temp.dir + "/b.so", [](Elf64_Ehdr&, Elf64_Shdr& sh) {
+            sh.sh_offset = ~uint64_t{0} - 15;
+            sh.sh_size = 32;
+        });
+    const std::string module = KO_TEST_SERVER;
+    const std::string loaded = std::to_string(S_OK);
+    const std::string refused = std::to_string(TYPE_E_CANTLOADLIBRARY);
+    const struct {
+        std::string path;
+        std::string answer;
+    } cases[] = {
+        {fifo, refused},
+        {fifo + "/1", refused},
+        {temp.dir, refused},
+        {"/dev/zero", refused},
+        {huge, refused},
+        {sections_past_the_end, refused},
+        {table_past_the_end, refused},
+        {module + "/99999999999999999999", refused},
+        {module + "/2", refused},
+        {module + "/1", loaded},
+        {module, loaded},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.answer, load_answer(c.path)) << c.path;
+    struct stat st {};
+    EXPECT_EQ(0, ::stat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(TypeLib, RegistrationWritesAndRemovesItsKeys) {
