@@ -64,17 +64,11 @@ struct server_entries {
 
 const server_entries& server() {
     static const server_entries entries = [] {
-        HMODULE module = LoadLibraryA(KO_VYT_SELVOR);
-        if (!module)
-            ko_fuzz::fail("the server library does not load");
         server_entries e;
-        // Through void*, as the platform's function pointers are cast.
-        e.get_class_object = reinterpret_cast<decltype(e.get_class_object)>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
-        e.can_unload_now = reinterpret_cast<decltype(e.can_unload_now)>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllCanUnloadNow")));
-        if (!e.get_class_object || !e.can_unload_now)
-            ko_fuzz::fail("the server library lacks an entry point");
+        e.get_class_object = ko_fuzz::library_entry<decltype(e.get_class_object)>(
+            KO_VYT_SELVOR, "DllGetClassObject");
+        e.can_unload_now =
+            ko_fuzz::library_entry<decltype(e.can_unload_now)>(KO_VYT_SELVOR, "DllCanUnloadNow");
         return e;
     }();
     return entries;

@@ -60,4 +60,14 @@ void fail(const std::string& message) {
     std::abort();
 }
 
+void* library_entry(const char* library, const char* name) {
+    HMODULE module = LoadLibraryA(library);
+    if (!module)
+        fail(std::string("the library ") + library + " does not load");
+    void* entry = reinterpret_cast<void*>(GetProcAddress(module, name));
+    if (!entry)
+        fail(std::string("the library ") + library + " lacks " + name);
+    return entry;
+}
+
 } // namespace ko_fuzz

@@ -92,17 +92,11 @@ struct server_entries {
 
 const server_entries& server() {
     static const server_entries entries = [] {
-        HMODULE module = LoadLibraryA(KO_VYT_SELVOR);
-        if (!module)
-            ko_fuzz::fail("the server library does not load");
         server_entries e;
-        // Through void*, as the platform's function pointers are cast.
-        e.register_server = reinterpret_cast<decltype(e.register_server)>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
-        e.unregister_server = reinterpret_cast<decltype(e.unregister_server)>(
-            reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
-        if (!e.register_server || !e.unregister_server)
-            ko_fuzz::fail("the server library lacks an entry point");
+        e.register_server =
+            ko_fuzz::library_entry<decltype(e.register_server)>(KO_VYT_SELVOR, "DllRegisterServer");
+        e.unregister_server = ko_fuzz::library_entry<decltype(e.unregister_server)>(
+            KO_VYT_SELVOR, "DllUnregisterServer");
         return e;
     }();
     return entries;

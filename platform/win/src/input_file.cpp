@@ -9,16 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "descriptor.h"
 #include "ko_win_standin.h"
 
 namespace ko_win {
 namespace {
 
-int refuse(int fd, int error) {
-    ::close(fd);
-    errno = error;
-    return -1;
-}
+using descriptor::blocking;
+using descriptor::refuse;
 
 bool fail(int fd, int error, std::string& content) {
     content.clear();
@@ -37,10 +35,7 @@ int open_input_file(const std::string& native) {
         return refuse(fd, errno);
     if (!S_ISREG(st.st_mode))
         return refuse(fd, EINVAL);
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
-        return refuse(fd, errno);
-    return fd;
+    return blocking(fd);
 }
 
 // The size is checked before a byte is read, so that an oversized file is

@@ -13,28 +13,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "descriptor.h"
 #include "ko_win_standin.h"
 
 namespace ko_win {
-namespace {
 
-int refuse(int fd, int error) {
-    ::close(fd);
-    errno = error;
-    return -1;
-}
-
-// The file is opened without blocking, so that a fifo at the name cannot
-// hold the writer before it is refused; a regular file then reads and
-// writes as usual.
-int blocking(int fd) {
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
-        return refuse(fd, errno);
-    return fd;
-}
-
-} // namespace
+using descriptor::blocking;
+using descriptor::refuse;
 
 int open_output_file(const std::string& native, int flags) {
     const int fd =
