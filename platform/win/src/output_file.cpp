@@ -74,10 +74,9 @@ int create_new_file(const std::string& base, mode_t mode, std::string& made) {
 // them (a group the user is not in stays the user's own), and then its
 // permission bits, which a change of owner could clear.
 bool take_owner_and_mode(int fd, const struct stat& replaced) {
-    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0 &&
-        ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
-        // Left to the process: the file is still its own.
-    }
+    // Not being allowed to is no failure: the file then stays the process's.
+    if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
     return ::fchmod(fd, replaced.st_mode & 0777) == 0;
 }
 
