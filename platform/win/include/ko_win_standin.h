@@ -57,6 +57,18 @@ std::string utf16_to_utf8(const std::u16string& text);
 // page lacks, which utf8_to_ansi would turn into '?'.
 bool exact_ansi_text(const std::string& utf8, std::string& ansi);
 
+// --- Control characters in a UTF-8 text: C0 (below U+0020), DEL (U+007F)
+// and C1 (U+0080 to U+009F, such as the terminal's CSI U+009B). No file name
+// of a user's holds one: a NUL cuts a name short, and the others garble every
+// listing and message that shows it.
+// The byte offset of the first, or std::string::npos; *code gets its value.
+size_t find_control_character(const std::string& utf8, unsigned* code = nullptr);
+// The text on one line, safe to print: every control character shown as
+// \uXXXX, and every byte that is not UTF-8 as \xNN.
+std::string printable_text(const std::string& utf8);
+// "\u001B", the escape printable_text shows for a control character.
+std::string control_escape(unsigned code);
+
 // --- Paths. Windows-style 8-bit paths of the ANSI code page become Linux
 // paths in UTF-8: '\' and '/' are both separators and every '\' turns into
 // '/'. A drive prefix ("c:") is kept as it stands. Short-path aliases made by

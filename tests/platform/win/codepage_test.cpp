@@ -109,4 +109,37 @@ TEST(CodePage, BufferRulesAndBadArguments) {
     EXPECT_TRUE(used);
 }
 
+// C0, DEL and C1 are found and shown escaped; letters of any script, and
+// U+00A0 right after the C1 block, are not control characters.
+TEST(ControlText, FoundAndShownOnOneLine) {
+    struct row {
+        std::string text;
+        size_t at;
+        unsigned code;
+        std::string shown;
+    };
+    const size_t none = std::string::npos;
+    const row rows[] = {
+        {"plain/Профиль.json", none, 0, "plain/Профиль.json"},
+        {"doc\u009b31m.json", 3, 0x9B, "doc\\u009B31m.json"},
+        {"a\nb", 1, 0x0A, "a\\u000Ab"},
+        {std::string("a\0b", 3), 1, 0, "a\\u0000b"},
+        {"del\x7F", 3, 0x7F, "del\\u007F"},
+        {"\u0080\u009f", 0, 0x80, "\\u0080\\u009F"},
+        {"nbsp\u00a0ok", none, 0, "nbsp\u00a0ok"},
+        {"L\u00ebtzebuerg \u51fa\u529b", none, 0, "L\u00ebtzebuerg \u51fa\u529b"},
+        // Bytes that are no UTF-8 are shown as bytes; a lone 0x9B is no C1.
+        {"raw\x9B[31m", none, 0, "raw\\x9B[31m"},
+        {"cut\xC2", none, 0, "cut\\xC2"},
+    };
+    for (const row& r : rows) {
+        unsigned code = 0xFFFF;
+        EXPECT_EQ(r.at, ko_win::find_control_character(r.text, &code)) << r.shown;
+        if (r.at != none) {
+            EXPECT_EQ(r.code, code) << r.shown;
+        }
+        EXPECT_EQ(r.shown, ko_win::printable_text(r.text));
+    }
+}
+
 } // namespace
