@@ -124,7 +124,12 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
                                           u8"[Ошибка!] Не задан слой изолиний рельефа.\n"
                                           u8"[Ошибка!] Ошибка при задании параметров.\n"))
         << out;
-    EXPECT_NE(std::string::npos, out.find("the dialog is still open after the last step")) << out;
+    // The reason is said again with the failure, on standard error.
+    EXPECT_NE(std::string::npos,
+              out.find(u8"ko_host click: the dialog is still open after the last step; step 3 "
+                       u8"showed: [Ошибка!] Не задан слой изолиний рельефа. "
+                       u8"[Ошибка!] Ошибка при задании параметров.\n"))
+        << out;
     EXPECT_TRUE(ko_test::files_under(folder.path("/click/geols1")).empty());
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
@@ -163,7 +168,9 @@ TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
         EXPECT_EQ(1, status) << out;
         EXPECT_NE(std::string::npos, out.find(u8"[Ошибка!] Ошибка при выполнении.\n")) << out;
         EXPECT_NE(std::string::npos,
-                  out.find("ko_host click: the dialog is still open after the last step\n"))
+                  out.find(u8"ko_host click: the dialog is still open after the last step; step "))
+            << out;
+        EXPECT_NE(std::string::npos, out.find(u8" showed: [Ошибка!] Ошибка при выполнении.\n"))
             << out;
         EXPECT_NE(std::string::npos, out.find("ko_host click: " + c.reported)) << out;
         EXPECT_NE(std::string::npos, out.find("ko_host click: the document is not saved")) << out;
@@ -211,10 +218,30 @@ TEST_F(sample_click, DefaultsOrAnotherFolderAreAppliedAndNoStepFollowsTheApply) 
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
+// A script given by its bare name, and the relative folders and files of
+// its steps, are taken from the folder click is called in, not from the
+// document's.
+TEST_F(sample_click, ABareScriptAndItsRelativeNamesAreTakenFromWhereTheClickIsCalled) {
+    const std::string caller = folder.path("/caller");
+    std::filesystem::create_directories(caller + "/section");
+    std::ofstream(caller + "/actions.json")
+        << u8R"([{"folder": "section", "in": "Папка разреза"}, {"tab": "Рельеф"},
+                 {"file": "out/relief", "in": "Файл с линией рельефа"},
+                 {"click": "Применить"}])";
+    int status = -1;
+    const std::string out =
+        host("caller", "click --document ../click/document.json --script actions.json", status);
+    ASSERT_EQ(0, status) << out;
+    EXPECT_TRUE(std::filesystem::exists(caller + "/out/relief.shp")) << out;
+    EXPECT_TRUE(std::filesystem::exists(caller + "/section/gfys/gravl.shp")) << out;
+    EXPECT_FALSE(std::filesystem::exists(folder.path("/click/out")));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("/click/section")));
+}
+
 // A relief file the dialog names "relief.shp.shp" is the file written with
 // its own index and table, and the one the saved document records and opens
-// again; a name with nothing before its extension fails the build, and the
-// click saves nothing.
+// again; a name without a file name, which no save dialog returns, is
+// refused before the dialog opens, and nothing is written.
 TEST_F(sample_click, TheShapefileWrittenIsTheOneTheDocumentRecords) {
     auto relief_file = [&](const std::string& name) {
         return script(name.empty() ? "none.json" : name + ".json",
@@ -245,9 +272,10 @@ TEST_F(sample_click, TheShapefileWrittenIsTheOneTheDocumentRecords) {
         host("build",
              "click --document document.json --script '" + relief_file("") + "' --save saved.json",
              status);
-    EXPECT_EQ(1, status) << out;
-    EXPECT_NE(std::string::npos, out.find(u8"[Ошибка!] Ошибка при выполнении.")) << out;
-    EXPECT_EQ(std::string::npos, out.find(u8"Разрез построен!")) << out;
+    EXPECT_EQ(2, status) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("none.json: step 2: the path \"out/\" has no file name: it names a folder"))
+        << out;
     EXPECT_FALSE(std::filesystem::exists(folder.path("/build/saved.json")));
     EXPECT_TRUE(ko_test::files_under(folder.path("/build/out")).empty());
     EXPECT_TRUE(ko_test::files_under(folder.path("/build/geols1")).empty());

@@ -89,9 +89,9 @@ TEST_F(BuildCommand, AnIndexThatLeadsElsewhereFailsTheBuild) {
 
 // The file written is the file the saved document records: a relief file
 // typed "relief.shp.bak" is relief.shp.shp with its own index and table,
-// which the saved document opens again; a name with nothing before its
-// extension is no shapefile the host can make, and the build fails, saving
-// nothing, the document given included.
+// which the saved document opens again; a name without a file name, which
+// no save dialog returns, is refused before anything is written or saved,
+// the document given included.
 TEST_F(BuildCommand, TheShapefileWrittenIsTheOneTheDocumentRecords) {
     int status = -1;
     std::string output =
@@ -121,9 +121,10 @@ TEST_F(BuildCommand, TheShapefileWrittenIsTheOneTheDocumentRecords) {
             output =
                 build(basic.substr(0, basic.find("--relief-file")) + "--relief-file " + file + save,
                       status);
-            EXPECT_EQ(1, status) << file << save << "\n" << output;
-            EXPECT_NE(std::string::npos, output.find(u8"Ошибка при выполнении.")) << output;
-            EXPECT_NE(std::string::npos, output.find("the document is not saved")) << output;
+            EXPECT_EQ(2, status) << file << save << "\n" << output;
+            EXPECT_NE(std::string::npos, output.find("--relief-file: the path \"" +
+                                                     std::string(file) + "\" has no file name"))
+                << output;
             EXPECT_EQ(std::string::npos, output.find(u8"Разрез построен!")) << output;
         }
     }
@@ -262,6 +263,14 @@ TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
         {"--document \"$(printf 'doc\\tument.json')\" --section-layer sectl --relief-layer physl "
          "--relief-file r.shp",
          "--document: the path \"doc\\u0009ument.json\" has the control character"},
+        // C1 controls as C0 ones: U+009B is the terminal's CSI.
+        {"--document \"$(printf 'doc\\302\\23331m.json')\" --section-layer sectl "
+         "--relief-layer physl --relief-file r.shp",
+         "--document: the path \"doc\\u009B31m.json\" has the control character \\u009B at byte 4"},
+        {basic + " --grav-layer gravl --grav-file \"$(printf 'g\\302\\205.shp')\"",
+         "--grav-file: the path \"g\\u0085.shp\" has the control character \\u0085 at byte 2"},
+        {basic + " --save \"$(printf 'saved\\302\\237.json')\"",
+         "--save: the path \"saved\\u009F.json\" has the control character \\u009F"},
         {basic + " stray", "unexpected argument stray"},
         {basic + " --save ''", "--save needs a value"},
         {basic + " --relief-layer gravl", "--relief-layer is given twice"},
@@ -275,6 +284,41 @@ TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
     EXPECT_EQ(read_file(std::string(KO_SAMPLE_DIR) + "/document.json"),
               read_file(root.path("/sample/document.json")));
+}
+
+// A name that a save dialog never returns, a folder or an extension alone,
+// is refused by every output option before anything is written: built, the
+// relief would be written before the nameless output failed, and its files
+// would then refuse the corrected run.
+TEST_F(BuildCommand, OutputNamesWithoutAFileNameAreRefusedBeforeAnythingIsWritten) {
+    const std::string inputs = "--document document.json --section-layer sectl "
+                               "--relief-layer physl --save saved.json";
+    const std::string relief = inputs + " --relief-file out/r.shp";
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {inputs + " --relief-file out/",
+         "--relief-file: the path \"out/\" has no file name: it names a folder"},
+        {relief + " --grav-layer gravl --grav-file .",
+         "--grav-file: the path \".\" has no file name: it names a folder"},
+        {relief + " --magn-layer magnl --magn-file 'out\\'",
+         "--magn-file: the path \"out\\\" has no file name: it names a folder"},
+        {relief + " --line-cross TECT_faults=out/..",
+         "--line-cross: the path \"out/..\" has no file name: it names a folder"},
+        {relief + " --polygon-cross STRA_units=out/.shp",
+         "--polygon-cross: the path \"out/.shp\" has no file name, only an extension"},
+        {inputs + " --relief-file ' .shp '",
+         "--relief-file: the path \" .shp \" has no file name, only an extension"},
+    };
+    const std::vector<std::string> files = ko_test::files_under(root.path("/sample"));
+    for (const auto& c : cases) {
+        int status = -1;
+        const std::string output = build(c.args, status);
+        EXPECT_EQ(2, status) << c.args << "\n" << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << c.args << "\n" << output;
+        EXPECT_EQ(files, ko_test::files_under(root.path("/sample"))) << c.args;
+    }
 }
 
 TEST_F(BuildCommand, DocumentThatDoesNotOpenOrBuildThatFails) {

@@ -47,35 +47,13 @@ void explain_failed_build(const std::string& command, const std::string& host_er
         std::cerr << prefix << "not written: " << output << "\n";
 }
 
-namespace {
-
-bool is_control(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
-}
-
-std::string escaped(unsigned char c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\u%04X", c);
-    return text;
-}
-
-} // namespace
-
-std::string printable_path(const std::string& utf8) {
-    std::string shown;
-    for (const char c : utf8)
-        shown += is_control(static_cast<unsigned char>(c)) ? escaped(c) : std::string(1, c);
-    return shown;
-}
-
 void refuse_control_characters(const std::string& utf8) {
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (is_control(c))
-            throw path_error("the path \"" + printable_path(utf8) +
-                             "\" has the control character " + escaped(c) + " at byte " +
-                             std::to_string(i + 1));
-    }
+    unsigned code = 0;
+    const size_t at = ko_win::find_control_character(utf8, &code);
+    if (at != std::string::npos)
+        throw path_error("the path \"" + ko_win::printable_text(utf8) +
+                         "\" has the control character " + ko_win::control_escape(code) +
+                         " at byte " + std::to_string(at + 1));
 }
 
 void refuse_control_characters(const std::string& utf8, const std::string& option) {
@@ -95,6 +73,38 @@ std::string system_path(const std::string& utf8) {
         throw path_error("the ANSI code page " + std::to_string(GetACP()) + " cannot hold " +
                          (error ? utf8 : native));
     return ansi;
+}
+
+namespace {
+
+// Where a name's last component begins: after the last '\', '/' or ':' (a
+// drive's colon), as the class library's file-name functions split names.
+size_t last_component(const std::string& name) {
+    const size_t separator = name.find_last_of("\\/:");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+} // namespace
+
+// A name has no file name when its last component, the name trimmed of the
+// spaces at its ends as the dialog's file panel trims it, is
+//   - empty: the name ends with a separator ("out/", "out\") or a drive
+//     ("c:"), and so names a folder;
+//   - "." or "..": a folder again;
+//   - nothing but an extension, empty before its last '.' (".shp", ".x"):
+//     the output would be a hidden ".shp" in the folder.
+// "out/..shp" (the file "..shp") and "out/x." (the file "x.shp", the dot
+// taken for an empty extension) name files.
+void refuse_nameless_file(const std::string& utf8) {
+    const size_t first = utf8.find_first_not_of(' ');
+    const size_t last = utf8.find_last_not_of(' ');
+    const std::string trimmed =
+        first == std::string::npos ? std::string() : utf8.substr(first, last - first + 1);
+    const std::string name = trimmed.substr(last_component(trimmed));
+    const bool folder = name.empty() || name == "." || name == "..";
+    if (folder || name.rfind('.') == 0)
+        throw path_error("the path \"" + ko_win::printable_text(utf8) + "\" has no file name" +
+                         (folder ? ": it names a folder" : ", only an extension"));
 }
 
 void check_save_path(const std::string& utf8) {

@@ -39,13 +39,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The path as written, with every control character shown as \uXXXX, so
-// that a message can name it on one line and a NUL does not cut it short.
-std::string printable_path(const std::string& utf8);
-
-// Refuses a path with a control character, naming it and its place: the
-// file system would cut the name at a NUL and so open another file, and a
-// newline or an escape in a file's name garbles every listing that shows it.
+// Refuses a path with a control character (C0, DEL or C1), naming it, shown
+// with its control characters escaped (ko_win::printable_text), and the
+// character's place: the file system would cut the name at a NUL and so open
+// another file, and a newline or an escape in a file's name garbles every
+// listing that shows it.
 void refuse_control_characters(const std::string& utf8);
 
 // The same for a path given to an option of a command, as every command
@@ -57,6 +55,11 @@ void refuse_control_characters(const std::string& utf8, const std::string& optio
 // system would cut the name at a NUL and so write elsewhere. So is a
 // character the code page lacks, which would reach the system as '?'.
 std::string system_path(const std::string& utf8);
+
+// Refuses a name given for an output file that names no file, as a file
+// picker never returns one (the message names it): an output would then be
+// written as ".shp" in a folder, or fail once part of it is on disk.
+void refuse_nameless_file(const std::string& utf8);
 
 // Refuses, before anything is done, a --save the document may not be saved
 // to: a path with a control character, or one the host would not write

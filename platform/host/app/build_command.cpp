@@ -285,7 +285,7 @@ std::string ansi_text(const std::string& utf8, const std::string& option) {
     std::string ansi;
     if (!ko_win::exact_ansi_text(utf8, ansi))
         throw bad_input(option + ": the ANSI code page " + std::to_string(GetACP()) +
-                        " cannot hold \"" + printable_path(utf8) + "\"");
+                        " cannot hold \"" + ko_win::printable_text(utf8) + "\"");
     return ansi;
 }
 
@@ -319,9 +319,17 @@ std::string system_path_of(const std::string& utf8, const std::string& option) {
 }
 
 // An output's name as the dialog's shapefile-name panel holds what its save
-// dialog gives: ".shp" in place of the extension the user typed.
+// dialog gives: ".shp" in place of the extension the user typed. A name
+// without a file name, which no save dialog gives, is refused here, before
+// anything is written.
 std::string output_path(const std::string& utf8, const std::string& option) {
-    return shapefile_output_name(system_path_of(utf8, option));
+    const std::string path = system_path_of(utf8, option);
+    try {
+        refuse_nameless_file(utf8);
+    } catch (const path_error& e) {
+        throw bad_input(option + ": " + e.what());
+    }
+    return shapefile_output_name(path);
 }
 
 struct chosen_graph {

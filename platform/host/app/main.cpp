@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "ko_host_standin.h"
+#include "ko_win_standin.h"
 
 namespace ko_host_app {
 
@@ -33,8 +34,12 @@ const std::vector<command>& commands() {
          "        {\"check\" | \"uncheck\" | \"select\": item of a list}\n"
          "        {\"file\": path for the save dialog of \"...\"}\n"
          "        {\"folder\": existing folder for the folder picker of \"...\"}\n"
-         "      \"in\": caption, in any step, names the control beside or above that caption\n"
-         "      (else the form's first such control), e.g. on the sample document\n"
+         "      \"in\": caption, in any step but tab, names a control of the step's kind that\n"
+         "      the caption labels on the form shown (else the form's first such control):\n"
+         "      a frame's caption labels what the frame holds, any other caption the row it\n"
+         "      stands in; a caption that labels no control of that kind is refused.\n"
+         "      Relative paths are taken from where click is called; e.g. on the sample\n"
+         "      document\n"
          "        [{\"tab\": \"Рельеф\"}, {\"pick\": \"1 : 100 000\", \"in\": "
          "\"Горизонтальный\"},\n"
          "         {\"click\": \"Применить\"}]",
@@ -43,8 +48,10 @@ const std::vector<command>& commands() {
     return table;
 }
 
+// The problem often quotes an argument as given: its control characters are
+// shown escaped, so that none reaches the terminal.
 int usage_error(const command& c, const std::string& problem) {
-    std::cerr << "ko_host " << c.name << ": " << problem << "\n"
+    std::cerr << "ko_host " << c.name << ": " << ko_win::printable_text(problem) << "\n"
               << "usage: ko_host " << c.name << " " << c.usage << "\n";
     return 2;
 }
@@ -119,6 +126,6 @@ int main(int argc, char** argv) {
         }
         return c.run(ko_host_app::arguments(argv + 2, argv + argc));
     }
-    std::cerr << "ko_host: no command " << name << "\n";
+    std::cerr << "ko_host: no command " << ko_win::printable_text(name) << "\n";
     return usage();
 }

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app_support.h"
+#include "controls/arcgis_shp_fn_panel.h"
+#include "controls/vcl_path.h"
 #include "ko_host_standin.h"
 
 namespace ko_host_app {
@@ -28,7 +30,7 @@ public:
 // The user's own text in a message: control characters shown escaped, as
 // in paths, so that a NUL does not cut the message short.
 std::string quoted(const std::string& utf8) {
-    return "\"" + printable_path(utf8) + "\"";
+    return "\"" + ko_win::printable_text(utf8) + "\"";
 }
 
 // A text of a step as the dialog shows texts. Converted exactly or refused:
@@ -53,11 +55,16 @@ void complete(user_step& step, const std::string& place) {
         throw script_error(place + ": the step names no action");
     if (is_path(step.action) && step.value.empty())
         throw script_error(place + ": \"" + step.action + "\" takes a path");
+    // No caption labels a tab: it is named by its own.
+    if (step.action == "tab" && !step.in.empty())
+        throw script_error(place + ": a tab is named by its own caption, not \"in\" one");
     // A path is refused here as a path option is: before anything is done.
     // It becomes the system's path only when played, from the folder then.
     if (is_path(step.action))
         try {
             refuse_control_characters(step.value);
+            if (step.action == "file")
+                refuse_nameless_file(step.value);
         } catch (const path_error& e) {
             throw script_error(place + ": " + e.what());
         }
@@ -68,9 +75,15 @@ void complete(user_step& step, const std::string& place) {
 // One key of a step with its text value.
 void add_key(user_step& step, const std::string& key, const std::string& value,
              const std::string& place) {
-    step.text += (step.text.size() > 1 ? "," : "") + nlohmann::json(key).dump() + ":" +
-                 nlohmann::json(value).dump();
+    // Shown as written, but on one line: the JSON text escapes C0 controls,
+    // and printable_text the C1 ones it keeps.
+    step.text +=
+        (step.text.size() > 1 ? "," : "") +
+        ko_win::printable_text(nlohmann::json(key).dump() + ":" + nlohmann::json(value).dump());
     if (key == "in") {
+        // An empty caption would silently mean the form's first control.
+        if (value.empty())
+            throw script_error(place + ": \"in\" takes a caption");
         step.in = value;
         return;
     }
@@ -200,7 +213,7 @@ private:
 };
 
 std::string shown(const String& ansi_text) {
-    return "\"" + ko_win::ansi_to_utf8(ansi_text) + "\"";
+    return quoted(ko_win::ansi_to_utf8(ansi_text));
 }
 
 // A path of the script as the system sees it (app_support.h).
@@ -216,7 +229,8 @@ bool open(TCustomForm* form) {
     return !form->ko_closed();
 }
 
-// Controls whose text is a caption that names other controls.
+// Controls whose text is a caption that labels other controls: labels,
+// frames and captioned panels.
 bool is_caption(TControl* c) {
     return !dynamic_cast<TCustomEdit*>(c) && !dynamic_cast<TCustomComboBox*>(c) &&
            !dynamic_cast<TCustomListBox*>(c) && !dynamic_cast<TTabSheet*>(c) &&
@@ -231,46 +245,64 @@ template <class T> std::vector<T*> reachable(TComponent* root) {
     return found;
 }
 
-// The captions a step's "in" can name on the form shown, each once, in the
-// order of the form's controls.
-std::string caption_list(TCustomForm* form) {
-    std::set<String> seen;
-    std::string list;
-    for (TControl* holder : reachable<TControl>(form)) {
-        const String text = holder->GetText();
-        if (is_caption(holder) && !text.empty() && seen.insert(text).second)
-            list += (list.empty() ? "" : ", ") + shown(text);
-    }
-    return list.empty() ? "none" : list;
+// What a caption labels, as the dialog lays out its controls: a frame (a
+// group box) labels every control inside it; any other caption (a label, or
+// the caption part of a captioned row) labels the row it stands in, the
+// controls inside its parent. So "Папка разреза" labels the folder's edit
+// and its "..." button, and not the section layer's list above it on the
+// same tab.
+bool labels(TControl* caption, TControl* control) {
+    TControl* area = dynamic_cast<TCustomGroupBox*>(caption) ? caption : caption->GetParent();
+    for (TControl* c = control; c && area; c = c->GetParent())
+        if (c == area)
+            return true;
+    return false;
 }
 
-// The first reachable control of kind T that fits, beside or below the
-// caption "in" (the nearest one, going up from the caption), or in the whole
-// form when the step names no caption.
+template <class T> bool labels_one(TControl* caption, const std::vector<T*>& controls) {
+    for (T* t : controls)
+        if (labels(caption, t))
+            return true;
+    return false;
+}
+
+// The controls of a step's kind (among `controls`) that its "in" labels, in
+// the form's order: those of the first caption of that text on the form
+// shown that labels any; all of them when the step names no caption. A
+// caption that labels none, or that is not there, is refused, naming the
+// captions that label one.
 template <class T>
-T* control_for(TCustomForm* form, const user_step& step, const char* kind,
-               const std::function<bool(T*)>& fits = nullptr) {
-    auto first_fit = [&](TComponent* root) -> T* {
-        for (T* t : reachable<T>(root))
-            if (!fits || fits(t))
-                return t;
-        return nullptr;
-    };
+std::vector<T*> labelled(TCustomForm* form, const user_step& step, const std::vector<T*>& controls,
+                         const std::string& kind) {
     if (step.in.empty()) {
-        if (T* t = first_fit(form))
-            return t;
-        throw step_failure(std::string("the form has no ") + kind);
+        if (controls.empty())
+            throw step_failure("the form shown has no " + kind);
+        return controls;
     }
-    for (TControl* holder : reachable<TControl>(form)) {
-        if (!is_caption(holder) || holder->GetText() != step.in_ansi)
+    std::set<String> seen;
+    std::string captions;
+    for (TControl* caption : reachable<TControl>(form)) {
+        const String text = caption->GetText();
+        if (!is_caption(caption) || text.empty() || !labels_one(caption, controls))
             continue;
-        for (TControl* up = holder; up; up = up->GetParent())
-            if (T* t = first_fit(up))
-                return t;
-        throw step_failure(std::string("there is no ") + kind + " at " + quoted(step.in));
+        if (text == step.in_ansi) {
+            std::vector<T*> found;
+            for (T* t : controls)
+                if (labels(caption, t))
+                    found.push_back(t);
+            return found;
+        }
+        if (seen.insert(text).second)
+            captions += (captions.empty() ? "" : ", ") + shown(text);
     }
-    throw step_failure("nothing on the form shown is captioned " + quoted(step.in) +
-                       "; the captions: " + caption_list(form));
+    throw step_failure("no " + kind + " is labelled " + quoted(step.in) +
+                       " on the form shown; the captions that label one: " +
+                       (captions.empty() ? "none" : captions));
+}
+
+template <class T>
+T* labelled_control(TCustomForm* form, const user_step& step, const std::string& kind) {
+    return labelled(form, step, reachable<T>(form), kind).front();
 }
 
 int item_index(TStrings* items, const String& text) {
@@ -320,30 +352,60 @@ void choose_tab(TCustomForm* form, const user_step& step) {
                        "; the tabs: " + (tabs.empty() ? "none" : tabs));
 }
 
+// The "..." buttons of the rows of one kind on the form shown: a file
+// name's row, whose button opens the save dialog, or a folder's row, whose
+// button opens the folder picker. Which of the two a "..." opens is told by
+// the row it stands in, as a user tells it by the row's caption.
+template <class Row> std::vector<TButton*> browse_buttons(TCustomForm* form) {
+    std::vector<TButton*> found;
+    for (TButton* b : reachable<TButton>(form)) {
+        bool in_row = false;
+        for (TControl* c = b->GetParent(); c && !in_row; c = c->GetParent())
+            in_row = dynamic_cast<Row*>(c) != nullptr;
+        if (in_row && b->GetText() == "...")
+            found.push_back(b);
+    }
+    return found;
+}
+
+// The buttons by their captions, each once, as tabs and items are listed.
+std::string button_list(const std::vector<TButton*>& buttons) {
+    std::set<String> seen;
+    std::string list;
+    for (TButton* b : buttons)
+        if (seen.insert(b->GetText()).second)
+            list += (list.empty() ? "" : ", ") + shown(b->GetText());
+    return list.empty() ? "none" : list;
+}
+
 void click_button(TCustomForm* form, const user_step& step) {
-    for (TButton* b : reachable<TButton>(form))
+    const std::vector<TButton*> buttons = labelled(form, step, reachable<TButton>(form), "button");
+    for (TButton* b : buttons)
         if (b->GetText() == step.value_ansi) {
             require(ko_vcl::click(b), "clicking the button");
             return;
         }
-    throw step_failure("no button " + quoted(step.value) + " that a user can reach");
+    const std::string where =
+        step.in.empty() ? " that a user can reach" : " labelled " + quoted(step.in);
+    throw step_failure("no button " + quoted(step.value) + where + "; the buttons" + where + ": " +
+                       button_list(buttons));
 }
 
 void pick(TCustomForm* form, const user_step& step) {
-    auto* combo = control_for<TCustomComboBox>(form, step, "drop-down list");
+    auto* combo = labelled_control<TCustomComboBox>(form, step, "drop-down list");
     const int index = existing_item(combo->Items, step, "in the list");
     require(ko_vcl::pick(combo, index), "picking the item");
 }
 
 void check(TCustomForm* form, const user_step& step) {
-    auto* list = control_for<TCheckListBox>(form, step, "check list");
+    auto* list = labelled_control<TCheckListBox>(form, step, "check list");
     const int index = existing_item(list->Items, step, "in the check list");
     if (list->Checked[index] != (step.action == "check"))
         require(ko_vcl::toggle_check(list, index), "toggling the check box");
 }
 
 void select(TCustomForm* form, const user_step& step) {
-    auto* list = control_for<TCustomListBox>(form, step, "list");
+    auto* list = labelled_control<TCustomListBox>(form, step, "list");
     const int index = existing_item(list->Items, step, "in the list");
     require(ko_vcl::select_row(list, index), "clicking the row");
 }
@@ -371,8 +433,10 @@ std::vector<user_step> default_user_script() {
 user_player::user_player(std::vector<user_step> steps)
     : f_steps(std::move(steps)), f_modal([this](TCustomForm* form) { on_modal(form); }),
       f_file_dialog([this](TOpenDialog* d, bool save) { return on_file_dialog(d, save); }) {
-    f_previous_boxes = ko_win::set_message_box_handler([](const ko_win::message_box_call& box) {
-        std::cout << "[" << box.caption_utf8 << "] " << box.text_utf8 << std::endl;
+    f_previous_boxes = ko_win::set_message_box_handler([this](const ko_win::message_box_call& box) {
+        const std::string text = "[" + box.caption_utf8 + "] " + box.text_utf8;
+        std::cout << text << std::endl;
+        note_box(text);
         return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK;
     });
 }
@@ -400,9 +464,29 @@ void user_player::on_modal(TCustomForm* form) {
     if (!failed() && open(form))
         f_failure = (form->GetText().empty() ? std::string("the dialog")
                                              : "the form " + shown(form->GetText())) +
-                    " is still open after the last step";
+                    " is still open after the last step" + last_boxes();
     if (open(form))
         ko_vcl::close_box(form);
+}
+
+// The boxes of a step are kept until a later step shows one: a dialog left
+// open by a refused Apply says why only in them.
+void user_player::note_box(const std::string& text) {
+    if (f_boxes_step != f_next)
+        f_boxes.clear();
+    f_boxes_step = f_next;
+    f_boxes.push_back(text);
+}
+
+std::string user_player::last_boxes() const {
+    std::string said;
+    for (const std::string& box : f_boxes)
+        said += " " + ko_win::printable_text(box);
+    if (f_boxes.empty())
+        return "";
+    return (f_boxes_step ? "; step " + std::to_string(f_boxes_step) + " showed:"
+                         : std::string("; the dialog showed as it opened:")) +
+           said;
 }
 
 // A step that comes after the dialog has closed cannot be played; passing
@@ -451,8 +535,12 @@ void user_player::perform(TCustomForm* form, const user_step& step) {
 // Clicks the "..." button at the step's caption; the dialog it opens takes
 // the pending answer.
 void user_player::browse(TCustomForm* form, const user_step& step, std::string& pending) {
-    auto* button = control_for<TButton>(form, step, "\"...\" button",
-                                        [](TButton* b) { return b->GetText() == "..."; });
+    const bool file = step.action == "file";
+    TButton* button = labelled(form, step,
+                               file ? browse_buttons<Tko_arcgis_shp_fn_panel>(form)
+                                    : browse_buttons<Tko_vcl_path_panel>(form),
+                               file ? "\"...\" button of a file" : "\"...\" button of a folder")
+                          .front();
     pending = step_path(step.value);
     const bool clicked = ko_vcl::click(button);
     const bool answered = pending.empty();

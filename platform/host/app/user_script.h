@@ -14,14 +14,27 @@
 // caption. pick: picks the item of that text in a drop-down list. check,
 // uncheck: sets the check box of a list's item as asked (toggling it only
 // when it differs); select: clicks the item's row. file: clicks the "..."
-// button and answers the save dialog with the file; folder: clicks "..." and
-// walks the folder picker to the folder, which must exist, then confirms
-// it. "in" names the caption beside or above the control (a label, a
-// panel's caption or a frame's caption on the tab shown); without it the
-// first such control of the form is meant. Texts are UTF-8 and must
-// convert exactly to the ANSI code page the dialog shows its texts in;
-// files and folders are taken from the current folder. `ko_host click
-// --help` gives the same list in short.
+// button of a file name's row and answers the save dialog with the file,
+// which must have a file name (refused when the script is read: a name
+// ending with a separator, ".", "..", or an extension alone such as
+// ".shp"); folder: clicks the "..." button of a folder's row and walks the
+// folder picker to the folder, which must exist, then confirms it.
+//
+// "in", in any step but tab (a tab is named by its own caption), names a
+// caption on the form shown, and the step acts only on a control of its
+// kind that the caption labels: a frame's caption (a group box) labels
+// every control the frame holds; any other caption (a label, or the caption
+// part of a captioned row) labels the row it stands in, the controls of its
+// parent. So "Папка разреза" labels the section folder's edit and "..."
+// button and no drop-down list; a step whose caption labels no control of
+// its kind is refused, naming the captions on the form shown that label
+// one. Where a caption labels several (a frame), the first in the form's
+// order is meant; without "in", the first such control of the form.
+//
+// Texts are UTF-8 and must convert exactly to the ANSI code page the
+// dialog shows its texts in; relative files and folders are taken from the
+// folder click is called in. `ko_host click --help` gives the same list in
+// short.
 #pragma once
 
 #include <functional>
@@ -93,6 +106,10 @@ private:
     void click(TCustomForm* form, const user_step& step);
     void answer_folder(TCustomForm* form);
     void browse(TCustomForm* form, const user_step& step, std::string& pending);
+    void note_box(const std::string& text);
+    // "; step 3 showed: [caption] text ...", the boxes of the last step that
+    // showed any; empty when none did.
+    std::string last_boxes() const;
 
     std::vector<user_step> f_steps;
     size_t f_next = 0;
@@ -100,8 +117,10 @@ private:
     std::string f_failure;
     std::string f_host_error;
     std::vector<std::string> f_not_written;
-    std::string f_pending_file;   // ANSI path the next save dialog gets
-    std::string f_pending_folder; // ANSI path the next folder picker goes to
+    std::vector<std::string> f_boxes; // "[caption] text" of each box of that step
+    size_t f_boxes_step = 0;          // the last step that showed a box
+    std::string f_pending_file;       // ANSI path the next save dialog gets
+    std::string f_pending_folder;     // ANSI path the next folder picker goes to
     ko_vcl::scoped_modal_handler f_modal;
     ko_vcl::scoped_file_dialog_handler f_file_dialog;
     ko_win::message_box_handler f_previous_boxes;

@@ -268,11 +268,15 @@ TEST(HostApplication, OpensADocumentPrintsItsOutlineAndSavesIt) {
         std::string arguments;
         const char* status;
         const char* message;
-    } cases[] = {{"", "rc=2", "usage: ko_host <command>"},
-                 {"show", "rc=2", "no command show"},
-                 {"open", "rc=2", "no document given"},
-                 {"open a.json --save", "rc=2", "--save needs a file name"},
-                 {"open " + dir.file("none.json"), "rc=1", "does not open"}};
+    } cases[] = {
+        {"", "rc=2", "usage: ko_host <command>"},
+        {"show", "rc=2", "no command show"},
+        // An argument is quoted with its control characters escaped.
+        {"\"$(printf 'sh\\302\\233ow')\"", "rc=2", R"(no command sh\u009Bow)"},
+        {"open a.json \"$(printf '\\033[31m')\"", "rc=2", R"(unexpected argument \u001B[31m)"},
+        {"open", "rc=2", "no document given"},
+        {"open a.json --save", "rc=2", "--save needs a file name"},
+        {"open " + dir.file("none.json"), "rc=1", "does not open"}};
     for (const auto& c : cases) {
         std::string result =
             run(std::string(KO_HOST_EXE) + " " + c.arguments + " 2>&1; echo rc=$?");

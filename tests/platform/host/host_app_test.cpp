@@ -151,6 +151,11 @@ TEST_F(HostApp, OpenRefusesPathsAndSavesLikeTheOtherCommands) {
          R"(ko_host open: --save: the path "sa\u000Aved.json" has the control character \u000A at byte 3)"},
         {"open \"$(printf 'doc\\033.json')\"",
          R"(ko_host open: the path "doc\u001B.json" has the control character \u001B at byte 4)"},
+        // A C1 control as a C0 one: U+009B is the terminal's CSI.
+        {"open \"$(printf 'doc\\302\\23331m.json')\"",
+         R"(ko_host open: the path "doc\u009B31m.json" has the control character \u009B at byte 4)"},
+        {"open document.json --save \"$(printf 'sa\\302\\205ved.json')\"",
+         R"(ko_host open: --save: the path "sa\u0085ved.json" has the control character \u0085)"},
         {"open document.json --save area1/shape/sectl.shp", "is not a document description"},
         {"open document.json --save ''", "--save needs a file name"},
         {"open document.json --save a.json --save b.json", "--save is given twice"},
