@@ -4,7 +4,6 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -37,26 +36,6 @@ bool ends_with_shp(const std::string& path) {
     for (char& c : tail)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return tail == ".shp";
-}
-
-bool is_control(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
-
-std::string escaped(char c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned char>(c));
-    return text;
-}
-
-// The path as written, every control character shown as \uXXXX, so that a
-// message names it on one line.
-std::string printable(const std::string& path) {
-    std::string shown;
-    for (const char c : path)
-        shown += is_control(c) ? escaped(c) : std::string(1, c);
-    return shown;
 }
 
 class reader {
@@ -173,15 +152,18 @@ private:
     }
 
     // A path the description gives at where. JSON carries "\u0000" and the
-    // other control characters; the file system would cut the name at a NUL
-    // and so open another file than the one named, and no file name holds
-    // one. So each is refused, named with its place.
+    // other control characters, C1 (such as the terminal's CSI) as well as C0
+    // and DEL; the file system would cut the name at a NUL and so open
+    // another file than the one named, and no file name of a user's holds
+    // one. So each is refused, named with its place and shown escaped.
     std::string path_text(const json& value, const std::string& where) const {
         const std::string path = value.get<std::string>();
-        for (size_t i = 0; i < path.size(); ++i)
-            if (is_control(path[i]))
-                error(where, "the path \"" + printable(path) + "\" has the control character " +
-                                 escaped(path[i]) + " at byte " + std::to_string(i + 1));
+        unsigned code = 0;
+        const size_t at = ko_win::find_control_character(path, &code);
+        if (at != std::string::npos)
+            error(where, "the path \"" + ko_win::printable_text(path) +
+                             "\" has the control character " + ko_win::control_escape(code) +
+                             " at byte " + std::to_string(at + 1));
         return path;
     }
 

@@ -348,6 +348,14 @@ TEST(HostDocument, APathWithAControlCharacterIsRefusedNamingFilePlaceAndCharacte
         {head + R"({"spatial_reference": "\u001b[31marea1/shape/sectl.prj"}]})",
          R"(doc.json: maps[0].spatial_reference: the path "\u001B[31marea1/shape/sectl.prj" )"
          R"(has the control character \u001B at byte 1)"},
+        // C1, the terminal's CSI among them, two bytes in UTF-8: refused
+        // as C0 is, and shown escaped, not as the byte a terminal obeys.
+        {head + R"({"spatial_reference": "\u009b31marea1/shape/sectl.prj"}]})",
+         R"(doc.json: maps[0].spatial_reference: the path "\u009B31marea1/shape/sectl.prj" )"
+         R"(has the control character \u009B at byte 1)"},
+        {head + R"({"layers": [)" + layer + R"("área1/shape/physl\u0085.shp"}]}]})",
+         R"(doc.json: maps[0].layers[0].shapefile: the path "área1/shape/physl\u0085.shp" )"
+         R"(has the control character \u0085 at byte 19)"},
     };
     for (const auto& c : cases) {
         try {
