@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +123,11 @@ std::string input_error(const std::string& kind, const std::string& path, int er
     if (error == EFBIG)
         return kind + " " + path + " is larger than " + std::to_string(max_size) + " bytes";
     return kind + " " + path + " does not open: " + std::strerror(error);
+}
+
+std::string folder_of(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
 }
 
 std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind) {

@@ -42,6 +42,10 @@ constexpr int max_group_depth = 200;
 std::string input_error(const std::string& kind, const std::string& path, int error,
                         size_t max_size);
 
+// The folder of a file as its path gives it: "." for a bare file name,
+// which lies in the current folder.
+std::string folder_of(const std::string& path);
+
 // read_regular_file with the file named as kind says ("the description
 // file"), so that a message gives the file's role and its cause once.
 std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind);

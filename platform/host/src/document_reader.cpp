@@ -278,8 +278,7 @@ private:
                                            reinterpret_cast<void**>(&factory));
         TComInterface<IWorkspace> workspace;
         TComInterface<IFeatureClass> feature_class;
-        HRESULT hr =
-            factory->OpenFromFile(make_bstr_holder(p.parent_path().string()), 0, &workspace);
+        HRESULT hr = factory->OpenFromFile(make_bstr_holder(folder_of(path)), 0, &workspace);
         if (SUCCEEDED(hr))
             hr = TComInterface<IFeatureWorkspace>(workspace.get())
                      ->OpenFeatureClass(make_bstr_holder(p.filename().string()), &feature_class);
@@ -559,9 +558,9 @@ TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& 
     const std::string content =
         read_regular_file(path, max_description_size, "the description file");
     std::error_code ec;
-    std::string base = std::filesystem::absolute(std::filesystem::path(path).parent_path(), ec)
-                           .lexically_normal()
-                           .string();
+    // A bare file name's folder is the current one.
+    const std::string base =
+        std::filesystem::absolute(folder_of(path), ec).lexically_normal().string();
     return load_document(content, base, path);
 }
 

@@ -186,6 +186,28 @@ TEST(HostDocument, FramesOnThePageBringTheirMapsIntoTheDocument) {
     EXPECT_TRUE(same(active, layout));
 }
 
+// A description read from a text with no base folder takes its paths from
+// the current folder, a bare file name's included: its folder is the
+// current one, not no folder at all.
+TEST(HostDocument, ABareShapefileNameWithoutABaseFolderIsInTheCurrentFolder) {
+    temp_folder dir;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".prj"})
+        std::filesystem::copy_file(std::string(KO_SAMPLE_DIR) + "/area1/shape/physl" + ext,
+                                   dir.file(std::string("physl") + ext));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    try {
+        auto app = ko_host::load_document(
+            R"({"format": "ko-host-document", "version": 1, "maps": [{"layers": [
+                {"type": "feature", "shapefile": "physl.shp"}]}]})",
+            "", "doc.json");
+        EXPECT_EQ("physl", layer_tree(focus_map(app)));
+    } catch (const ko_host::document_error& e) {
+        ADD_FAILURE() << e.what();
+    }
+    std::filesystem::current_path(before);
+}
+
 TEST(HostDocument, TheDescriptionGivesFramesExtentsAndTheActiveView) {
     std::string description = R"({"format": "ko-host-document", "version": 1, "focus_map": 1,
         "maps": [{"name": "A", "layers": []},

@@ -1,0 +1,93 @@
+// The document's own files through the host application's commands, each
+// run as a process of its own in a folder of the test's own: a description
+// named by its bare name beside its shapefiles.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/command.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+class document_files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(KO_SAMPLE_DIR, folder.path("/sample"), fs::copy_options::recursive);
+    }
+
+    // ko_host with the arguments, run in the folder (under the sample) given,
+    // errors included.
+    std::string host(const std::string& args, int& status, const std::string& in = "") const {
+        return ko_test::run("cd '" + sample(in) + "' && timeout 120 env KO_REGISTRY_FILE='" +
+                                folder.path("/registry.reg") + "' '" + KO_HOST_EXE + "' " + args +
+                                " 2>&1",
+                            &status);
+    }
+    std::string sample(const std::string& name = "") const {
+        return folder.path("/sample") + (name.empty() ? "" : "/" + name);
+    }
+    std::string read(const std::string& name) const { return ko_test::read_file(sample(name)); }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(sample(name), std::ios::binary) << text;
+    }
+
+    ko_test::temp_folder folder;
+};
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// A description beside its shapefiles names them by their bare names, and
+// is itself named by its bare name: its folder is the current folder. It
+// opens, saves over itself and builds by that name, and what a save beside
+// the outputs wrote opens again by its bare name.
+TEST_F(document_files, ADocumentBesideItsShapefilesOpensByItsBareName) {
+    const std::string here = "area1/shape";
+    write(here + "/my_map.json", R"({"format": "ko-host-document", "version": 1, "maps": [
+        {"name": "Слои", "spatial_reference": "sectl.prj", "layers": [
+          {"type": "feature", "shapefile": "sectl.shp", "display_field": "NAME"},
+          {"type": "feature", "shapefile": "physl.shp"},
+          {"type": "feature", "shapefile": "gravl.shp"},
+          {"type": "feature", "shapefile": "magnl.shp"}]}]})");
+    int status = -1;
+    std::string out = host("open my_map.json", status, here);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(contains(out, "  layer \"sectl\"\n")) << out;
+
+    out = host("open my_map.json --save my_map.json", status, here);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_EQ("sectl.shp",
+              json::parse(read(here + "/my_map.json"))["maps"][0]["layers"][0]["shapefile"]);
+    out = host("open my_map.json", status, here);
+    EXPECT_EQ(0, status) << out;
+
+    // The dialog's defaults on the same layers; the saved document names
+    // them beside itself.
+    out = host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    ASSERT_EQ(0, status) << out;
+    out = host("click --document my_map.json --save clicked.json", status, here);
+    EXPECT_EQ(0, status) << out;
+    out = host("open clicked.json", status, here);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(contains(out, "map 1 \"Профиль\"")) << out;
+
+    // Outputs beside the description, which the build saves over.
+    out = host("build --document my_map.json --section-layer sectl --section-oid 1 "
+               "--relief-layer physl --relief-file relief.shp",
+               status, here);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(fs::exists(sample(here + "/relief.shp")));
+    EXPECT_TRUE(contains(read(here + "/my_map.json"), "\"shapefile\": \"relief.shp\""));
+    out = host("open my_map.json", status, here);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(contains(out, "    layer \"relief.shp\"\n")) << out;
+}
+
+} // namespace
