@@ -191,26 +191,25 @@ private:
         return map;
     }
 
+    // A .prj file is read as a layer's is; a text given in the description
+    // is taken as it stands.
     TComInterface<ISpatialReference> read_reference(const json& entry, const std::string& where) {
         const json* value = member(entry, "spatial_reference", where);
+        const std::string at = where + ".spatial_reference";
+        TComInterface<ISpatialReference> reference = make_spatial_reference("");
         if (!value)
-            return make_spatial_reference("");
-        std::string wkt;
-        std::string from;
+            return reference;
         if (value->is_string()) {
-            const std::string path = resolve(path_text(*value, where + ".spatial_reference"));
-            from = "the file " + path;
-            wkt = read_file(path, where + ".spatial_reference");
-        } else if (value->is_object() && value->contains("wkt") && (*value)["wkt"].is_string()) {
-            from = "the text";
-            wkt = (*value)["wkt"].get<std::string>();
-        } else {
-            error(where + ".spatial_reference",
-                  "a .prj file, an object with \"wkt\", or null is needed");
+            const std::string path = resolve(path_text(*value, at));
+            if (!prj_spatial_reference(read_file(path, at), reference))
+                error(at, "the file " + path + " holds no readable coordinate system");
+            return reference;
         }
-        TComInterface<ISpatialReference> reference = make_spatial_reference(wkt);
+        if (!value->is_object() || !value->contains("wkt") || !(*value)["wkt"].is_string())
+            error(at, "a .prj file, an object with \"wkt\", or null is needed");
+        reference = make_spatial_reference((*value)["wkt"].get<std::string>());
         if (reference_wkt(reference).empty())
-            error(where + ".spatial_reference", from + " holds no readable coordinate system");
+            error(at, "the text holds no readable coordinate system");
         return reference;
     }
 
