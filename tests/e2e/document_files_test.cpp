@@ -1,6 +1,7 @@
 // The document's own files through the host application's commands, each
 // run as a process of its own in a folder of the test's own: a description
-// named by its bare name beside its shapefiles.
+// named by its bare name beside its shapefiles, and descriptions that do
+// not open and so are never saved over.
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +89,60 @@ TEST_F(document_files, ADocumentBesideItsShapefilesOpensByItsBareName) {
     out = host("open my_map.json", status, here);
     EXPECT_EQ(0, status) << out;
     EXPECT_TRUE(contains(out, "    layer \"relief.shp\"\n")) << out;
+}
+
+// A description the reader refuses (a key it does not take, a layer's .prj
+// that names no coordinate system) does not open, on every command, and so
+// is never saved over: what the user wrote stays.
+TEST_F(document_files, ADescriptionThatDoesNotOpenIsNeverSavedOver) {
+    json top = json::parse(read("document.json"));
+    top["comment"] = "the geologist's notes";
+    write("commented.json", top.dump(2));
+    top.erase("comment");
+    top["maps"][0]["layers"][1]["Visible"] = false;
+    write("misspelt.json", top.dump(2));
+    write("area1/shape/physl.prj", "\xEF\xBB\xBFnot a coordinate system\n");
+    const std::string build = " --section-layer sectl --section-oid 1 --relief-layer physl "
+                              "--relief-file out/relief.shp";
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"open commented.json --save commented.json",
+         "commented.json: the description: the key \"comment\" is not taken; the description "
+         "takes \"format\""},
+        {"build --document commented.json" + build,
+         "commented.json: the description: the key \"comment\" is not taken"},
+        {"open misspelt.json --save misspelt.json",
+         "misspelt.json: maps[0].layers[1]: the key \"Visible\" is not taken; a feature layer "
+         "takes \"type\""},
+        {"build --document misspelt.json" + build,
+         "misspelt.json: maps[0].layers[1]: the key \"Visible\" is not taken"},
+        {"open document.json --save document.json",
+         "document.json: maps[0].layers[1]: the shapefile " + sample("area1/shape/physl.shp") +
+             " does not open: the projection file " + sample("area1/shape/physl.prj") +
+             " holds no readable coordinate system"},
+        {"build --document document.json" + build,
+         "document.json: maps[0].layers[1]: the shapefile "},
+        {"click --document document.json --save saved.json",
+         "the projection file " + sample("area1/shape/physl.prj") +
+             " holds no readable coordinate system"},
+    };
+    const std::vector<std::string> files = ko_test::files_under(sample());
+    const std::string commented = read("commented.json"), misspelt = read("misspelt.json");
+    const std::string document = read("document.json");
+    int status = -1;
+    std::string out = host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    ASSERT_EQ(0, status) << out;
+    for (const auto& c : cases) {
+        out = host(c.args, status);
+        EXPECT_EQ(1, status) << c.args << "\n" << out;
+        EXPECT_TRUE(contains(out, c.message)) << c.args << "\n" << out;
+        EXPECT_EQ(files, ko_test::files_under(sample())) << c.args;
+        EXPECT_EQ(commented, read("commented.json"));
+        EXPECT_EQ(misspelt, read("misspelt.json"));
+        EXPECT_EQ(document, read("document.json"));
+    }
 }
 
 } // namespace
