@@ -1,7 +1,9 @@
 // The document's own files through the host application's commands, each
 // run as a process of its own in a folder of the test's own: a description
-// named by its bare name beside its shapefiles, and descriptions that do
-// not open and so are never saved over.
+// named by its bare name beside its shapefiles, saves through symbolic
+// links, and descriptions that do not open and so are never saved over.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -89,6 +91,102 @@ TEST_F(document_files, ADocumentBesideItsShapefilesOpensByItsBareName) {
     out = host("open my_map.json", status, here);
     EXPECT_EQ(0, status) << out;
     EXPECT_TRUE(contains(out, "    layer \"relief.shp\"\n")) << out;
+}
+
+// A save through a symbolic link replaces the file the link names, through
+// links to links, and keeps the link and the file's mode; its new file is
+// made beside that file, wherever the link is, and the paths it writes are
+// taken from that file's folder, where the reader takes them from too.
+TEST_F(document_files, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+    int status = -1;
+    std::string out = host("open document.json --save direct.json", status);
+    ASSERT_EQ(0, status) << out;
+    const std::string expected = read("direct.json");
+    fs::remove(sample("direct.json"));
+    const std::string old = R"({"format": "ko-host-document", "version": 1, "maps": [{}]})";
+    fs::create_directories(sample("sub"));
+    fs::create_symlink("mine.json", sample("same.json"));
+    fs::create_symlink("same.json", sample("chain.json"));
+    fs::create_symlink("../mine.json", sample("sub/away.json"));
+    for (const char* link : {"same.json", "chain.json", "sub/away.json"}) {
+        write("mine.json", old);
+        ASSERT_EQ(0, ::chmod(sample("mine.json").c_str(), 0640));
+        const std::vector<std::string> files = ko_test::files_under(sample());
+        out = host(std::string("open document.json --save ") + link, status);
+        EXPECT_EQ(0, status) << link << "\n" << out;
+        EXPECT_TRUE(fs::is_symlink(sample(link))) << link;
+        EXPECT_EQ(expected, read("mine.json")) << link;
+        struct stat st {};
+        ASSERT_EQ(0, ::stat(sample("mine.json").c_str(), &st));
+        EXPECT_EQ(0640u, st.st_mode & 0777) << link;
+        EXPECT_EQ(files, ko_test::files_under(sample())) << link << ": no file left beside";
+        out = host(std::string("open ") + link, status);
+        EXPECT_EQ(0, status) << link << "\n" << out;
+    }
+
+    // A build without --save saves over the document given through a link.
+    fs::copy_file(sample("document.json"), sample("mine.json"),
+                  fs::copy_options::overwrite_existing);
+    out = host("build --document chain.json --section-layer sectl --section-oid 1 "
+               "--relief-layer physl --relief-file out/relief.shp",
+               status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(fs::is_symlink(sample("chain.json")));
+    EXPECT_TRUE(fs::is_symlink(sample("same.json")));
+    EXPECT_EQ(2u, json::parse(read("mine.json"))["maps"].size());
+}
+
+// A link whose file a save must not replace is refused before anything is
+// done, naming the link and where it leads: one that leads to no file (a
+// new file there, or in place of the link, is not what the user asked
+// for), a loop, a link to a shapefile or to a read-only description. A
+// click's --save that names its document through a link is refused as the
+// document itself is.
+TEST_F(document_files, ALinkASaveMustNotReplaceIsRefused) {
+    fs::create_symlink("missing.json", sample("gone.json"));
+    // Outside the sample, whose files are listed through their links.
+    fs::create_directories(folder.path("/loops"));
+    fs::create_symlink("loop.json", folder.path("/loops/loop.json"));
+    fs::create_symlink("area1/shape/sectl.shp", sample("shapefile.json"));
+    fs::copy_file(sample("document.json"), sample("fixed.json"));
+    ASSERT_EQ(0, ::chmod(sample("fixed.json").c_str(), 0444));
+    fs::create_symlink("fixed.json", sample("read_only.json"));
+    fs::create_symlink("document.json", sample("document_link.json"));
+    const std::vector<std::string> files = ko_test::files_under(sample());
+    const std::string document = read("document.json");
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"open document.json --save gone.json",
+         "gone.json: a link to missing.json, which does not exist; nothing is written through it"},
+        {"build --document document.json --section-layer sectl --section-oid 1 "
+         "--relief-layer physl --relief-file out/relief.shp --save gone.json",
+         "gone.json: a link to missing.json, which does not exist"},
+        {"open document.json --save " + folder.path("/loops/loop.json"),
+         folder.path("/loops/loop.json") +
+             ": a link to loop.json, which leads round a loop of links"},
+        {"click --document document.json --save shapefile.json",
+         "shapefile.json (a link to " + sample("area1/shape/sectl.shp") +
+             "): exists and is not a document description; it is not replaced"},
+        {"open document.json --save read_only.json",
+         "read_only.json (a link to " + sample("fixed.json") +
+             "): the description is read-only; it is not replaced"},
+        {"click --document document.json --save document_link.json",
+         "--save names the document itself; the input is never replaced"},
+        {"click --document document_link.json --save document.json",
+         "--save names the document itself; the input is never replaced"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        const std::string out = host(c.args, status);
+        EXPECT_EQ(2, status) << c.args << "\n" << out;
+        EXPECT_TRUE(contains(out, c.message)) << c.args << "\n" << out;
+        EXPECT_EQ(files, ko_test::files_under(sample())) << c.args;
+        EXPECT_EQ(document, read("document.json")) << c.args;
+    }
+    EXPECT_TRUE(fs::is_symlink(sample("gone.json")));
+    EXPECT_FALSE(fs::exists(sample("missing.json")));
 }
 
 // A description the reader refuses (a key it does not take, a layer's .prj

@@ -634,10 +634,14 @@ TComInterface<Esriframework_tlb::IApplication> load_document(const std::string& 
 TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& path) {
     const std::string content =
         read_regular_file(path, max_description_size, "the description file");
+    // Paths are taken from the folder of the file read: the one a link at
+    // the path leads to, where a save through the link writes.
+    std::string file;
+    if (!described_file(path, file))
+        file = path;
     std::error_code ec;
-    // A bare file name's folder is the current one.
     const std::string base =
-        std::filesystem::absolute(folder_of(path), ec).lexically_normal().string();
+        std::filesystem::absolute(folder_of(file), ec).lexically_normal().string();
     return load_document(content, base, path);
 }
 
