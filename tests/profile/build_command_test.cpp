@@ -153,9 +153,9 @@ TEST_F(BuildCommand, LayersWhoseFilesDisagreeFailTheBuild) {
         {[&] { ko_test::write_record_number(physl, 1, 36, 0); },
          "area1/shape/physl.shp, record 2: its "},
         {[&] { ko_test::drop_last_index_entry(faults + ".shx"); },
-         "area1/geology/TECT_faults.shp: its index area1/geology/TECT_faults.shx names"},
+         "area1/geology/TECT_faults.shp: its index " + faults + ".shx names"},
         {[&] { ko_test::drop_last_table_row(faults + ".dbf"); },
-         "its table area1/geology/TECT_faults.dbf has"},
+         "its table " + faults + ".dbf has"},
     };
     const std::string clean = root.path("/clean");
     std::filesystem::copy(root.path("/sample"), clean, std::filesystem::copy_options::recursive);

@@ -1,9 +1,14 @@
 // What reading and writing documents share: files read whole with a bound,
 // and the description parsed with the place of its first problem.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -122,6 +127,24 @@ std::string input_error(const std::string& kind, const std::string& path, int er
     if (error == EFBIG)
         return kind + " " + path + " is larger than " + std::to_string(max_size) + " bytes";
     return kind + " " + path + " does not open: " + std::strerror(error);
+}
+
+std::string folder_of(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+bool described_file(const std::string& path, std::string& file) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        file = path;
+        return true;
+    }
+    char target[PATH_MAX];
+    if (!::realpath(path.c_str(), target))
+        return false;
+    file = target;
+    return true;
 }
 
 std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind) {

@@ -42,6 +42,17 @@ constexpr int max_group_depth = 200;
 std::string input_error(const std::string& kind, const std::string& path, int error,
                         size_t max_size);
 
+// The folder of a file as its path gives it: "." for a bare file name,
+// which lies in the current folder.
+std::string folder_of(const std::string& path);
+
+// The file a description's path names: the path as given, or, when it is a
+// symbolic link, the file the link leads to (through links to links),
+// absolute, so that a save replaces that file and keeps the link, and the
+// paths in the description are taken from that file's folder. false with
+// errno when a link leads to no file (ENOENT, ELOOP).
+bool described_file(const std::string& path, std::string& file);
+
 // read_regular_file with the file named as kind says ("the description
 // file"), so that a message gives the file's role and its cause once.
 std::string read_regular_file(const std::string& path, size_t max_size, const std::string& kind);

@@ -1,11 +1,13 @@
 // Opening a document from its description: every value is checked before it
 // is used, and the first problem ends the reading with a message that names
 // the place in the description.
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -39,24 +41,50 @@ bool ends_with_shp(const std::string& path) {
     return tail == ".shp";
 }
 
-bool is_control(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-}
+// The keys each place of a description takes, in the order a saved
+// description writes them, and the place's name in a refusal. A key the
+// reader does not take would be read without a word and dropped by the
+// next save over the description, a misspelt one with it.
+struct place_keys {
+    const char* name;
+    std::vector<std::string> keys;
+};
 
-std::string escaped(char c) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned char>(c));
-    return text;
-}
+const place_keys description_keys{
+    "the description", {"format", "version", "focus_map", "maps", "page_layout", "active_view"}};
+const place_keys map_keys{"a map", {"name", "spatial_reference", "extent", "layers"}};
+const place_keys reference_keys{"a spatial reference", {"wkt"}};
+const place_keys feature_layer_keys{"a feature layer",
+                                    {"type", "name", "shapefile", "display_field", "visible",
+                                     "renderer", "labels", "display_annotation"}};
+const place_keys group_layer_keys{"a group layer",
+                                  {"type", "name", "visible", "expanded", "layers"}};
+const place_keys simple_renderer_keys{"a simple renderer", {"type", "label", "symbol"}};
+const place_keys unique_value_renderer_keys{"a unique value renderer",
+                                            {"type", "fields", "use_default_symbol",
+                                             "default_symbol", "default_label", "field_delimiter",
+                                             "values"}};
+const place_keys unique_value_keys{"a unique value", {"value", "label", "heading", "symbol"}};
+const place_keys line_symbol_keys{"a line symbol",
+                                  {"type", "color", "null_color", "width", "style", "rop2"}};
+const place_keys marker_symbol_keys{"a marker symbol",
+                                    {"type", "color", "null_color", "size", "outline",
+                                     "outline_color", "outline_null_color", "outline_size", "style",
+                                     "rop2"}};
+const place_keys fill_symbol_keys{"a fill symbol",
+                                  {"type", "color", "null_color", "style", "outline", "rop2"}};
+// A fill's outline draws with the fill's raster operation: it has none.
+const place_keys outline_keys{"an outline", {"type", "color", "null_color", "width", "style"}};
+const place_keys label_class_keys{
+    "a label class", {"class", "expression", "point_placement_on_top", "generate_unplaced_labels"}};
+const place_keys page_layout_keys{"the page layout", {"frames"}};
+const place_keys map_frame_keys{"a map frame", {"map", "envelope"}};
 
-// The path as written, every control character shown as \uXXXX, so that a
-// message names it on one line.
-std::string printable(const std::string& path) {
-    std::string shown;
-    for (const char c : path)
-        shown += is_control(c) ? escaped(c) : std::string(1, c);
-    return shown;
+std::string quoted_list(const std::vector<std::string>& keys) {
+    std::string list;
+    for (const std::string& key : keys)
+        list += (list.empty() ? "\"" : ", \"") + key + "\"";
+    return list;
 }
 
 class reader {
@@ -66,6 +94,7 @@ public:
 
     TComInterface<Esriframework_tlb::IApplication> read(const json& top) {
         require_object(top, "the description");
+        take_only(top, "the description", description_keys);
         check_format(top);
         auto document = new document_obj();
         TComInterface<IMxDocument> holder = hold<IMxDocument>(document);
@@ -95,6 +124,15 @@ private:
     void require_object(const json& value, const std::string& where) const {
         if (!value.is_object())
             error(where, "an object is needed");
+    }
+
+    // Refuses the first key of the object that the place does not take,
+    // naming the keys it takes.
+    void take_only(const json& object, const std::string& where, const place_keys& place) const {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (std::find(place.keys.begin(), place.keys.end(), it.key()) == place.keys.end())
+                error(where, "the key \"" + ko_win::printable_text(it.key()) + "\" is not taken; " +
+                                 place.name + " takes " + quoted_list(place.keys));
     }
 
     // The member, or null when it is missing or null.
@@ -173,15 +211,18 @@ private:
     }
 
     // A path the description gives at where. JSON carries "\u0000" and the
-    // other control characters; the file system would cut the name at a NUL
-    // and so open another file than the one named, and no file name holds
-    // one. So each is refused, named with its place.
+    // other control characters, C1 (such as the terminal's CSI) as well as C0
+    // and DEL; the file system would cut the name at a NUL and so open
+    // another file than the one named, and no file name of a user's holds
+    // one. So each is refused, named with its place and shown escaped.
     std::string path_text(const json& value, const std::string& where) const {
         const std::string path = value.get<std::string>();
-        for (size_t i = 0; i < path.size(); ++i)
-            if (is_control(path[i]))
-                error(where, "the path \"" + printable(path) + "\" has the control character " +
-                                 escaped(path[i]) + " at byte " + std::to_string(i + 1));
+        unsigned code = 0;
+        const size_t at = ko_win::find_control_character(path, &code);
+        if (at != std::string::npos)
+            error(where, "the path \"" + ko_win::printable_text(path) +
+                             "\" has the control character " + ko_win::control_escape(code) +
+                             " at byte " + std::to_string(at + 1));
         return path;
     }
 
@@ -198,6 +239,7 @@ private:
 
     TComInterface<IMap> read_map(const json& entry, const std::string& where) {
         require_object(entry, where);
+        take_only(entry, where, map_keys);
         TComInterface<IMap> map;
         create_map(IID_IMap, reinterpret_cast<void**>(&map));
         map->put_Name(make_bstr_holder(text(entry, "name", where, "")));
@@ -209,26 +251,27 @@ private:
         return map;
     }
 
+    // A .prj file is read as a layer's is; a text given in the description
+    // is taken as it stands.
     TComInterface<ISpatialReference> read_reference(const json& entry, const std::string& where) {
         const json* value = member(entry, "spatial_reference", where);
+        const std::string at = where + ".spatial_reference";
+        TComInterface<ISpatialReference> reference = make_spatial_reference("");
         if (!value)
-            return make_spatial_reference("");
-        std::string wkt;
-        std::string from;
+            return reference;
         if (value->is_string()) {
-            const std::string path = resolve(path_text(*value, where + ".spatial_reference"));
-            from = "the file " + path;
-            wkt = read_file(path, where + ".spatial_reference");
-        } else if (value->is_object() && value->contains("wkt") && (*value)["wkt"].is_string()) {
-            from = "the text";
-            wkt = (*value)["wkt"].get<std::string>();
-        } else {
-            error(where + ".spatial_reference",
-                  "a .prj file, an object with \"wkt\", or null is needed");
+            const std::string path = resolve(path_text(*value, at));
+            if (!prj_spatial_reference(read_file(path, at), reference))
+                error(at, "the file " + path + " holds no readable coordinate system");
+            return reference;
         }
-        TComInterface<ISpatialReference> reference = make_spatial_reference(wkt);
+        if (!value->is_object())
+            error(at, "a .prj file, an object with \"wkt\", or null is needed");
+        take_only(*value, at, reference_keys);
+        need(*value, "wkt", at);
+        reference = make_spatial_reference(text(*value, "wkt", at, ""));
         if (reference_wkt(reference).empty())
-            error(where + ".spatial_reference", from + " holds no readable coordinate system");
+            error(at, "the text holds no readable coordinate system");
         return reference;
     }
 
@@ -260,6 +303,7 @@ private:
     }
 
     TComInterface<ILayer> read_feature_layer(const json& entry, const std::string& where) {
+        take_only(entry, where, feature_layer_keys);
         TComInterface<IFeatureLayer> layer;
         create_feature_layer(IID_IFeatureLayer, reinterpret_cast<void**>(&layer));
         const json& file = entry.contains("shapefile") ? entry["shapefile"] : json();
@@ -296,8 +340,7 @@ private:
                                            reinterpret_cast<void**>(&factory));
         TComInterface<IWorkspace> workspace;
         TComInterface<IFeatureClass> feature_class;
-        HRESULT hr =
-            factory->OpenFromFile(make_bstr_holder(p.parent_path().string()), 0, &workspace);
+        HRESULT hr = factory->OpenFromFile(make_bstr_holder(folder_of(path)), 0, &workspace);
         if (SUCCEEDED(hr))
             hr = TComInterface<IFeatureWorkspace>(workspace.get())
                      ->OpenFeatureClass(make_bstr_holder(p.filename().string()), &feature_class);
@@ -328,6 +371,7 @@ private:
     }
 
     TComInterface<ILayer> read_group_members(const json& entry, const std::string& where) {
+        take_only(entry, where, group_layer_keys);
         TComInterface<IGroupLayer> group;
         create_group_layer(IID_IGroupLayer, reinterpret_cast<void**>(&group));
         group->put_Name(make_bstr_holder(text(entry, "name", where, "")));
@@ -340,6 +384,7 @@ private:
 
     void read_page_layout(const json& layout, document_obj& document) {
         require_object(layout, "page_layout");
+        take_only(layout, "page_layout", page_layout_keys);
         const json* frames = member(layout, "frames", "page_layout");
         if (!frames)
             return;
@@ -349,6 +394,7 @@ private:
             std::string at = "page_layout.frames[" + std::to_string(i) + "]";
             const json& frame = (*frames)[i];
             require_object(frame, at);
+            take_only(frame, at, map_frame_keys);
             TComInterface<IMapFrame> map_frame;
             create_map_frame(IID_IMapFrame, reinterpret_cast<void**>(&map_frame));
             if (member(frame, "map", at))
@@ -412,12 +458,22 @@ private:
             flag(entry, "display_annotation", where, false) ? VARIANT_TRUE : VARIANT_FALSE);
     }
 
-    symbol_state read_symbol_state(const json& entry, const std::string& where) const {
+    // A symbol takes the keys of its kind; a fill's outline those of a line
+    // but its raster operation.
+    symbol_state read_symbol_state(const json& entry, const std::string& where,
+                                   bool outline = false) const {
         require_object(entry, where);
         symbol_state s;
         s.kind = text(entry, "type", where, "");
         if (s.kind != "line" && s.kind != "marker" && s.kind != "fill")
             error(where, "\"type\" must be \"line\", \"marker\" or \"fill\"");
+        if (outline && s.kind != "line")
+            error(where, "an outline is a line symbol");
+        take_only(entry, where,
+                  outline              ? outline_keys
+                  : s.kind == "line"   ? line_symbol_keys
+                  : s.kind == "marker" ? marker_symbol_keys
+                                       : fill_symbol_keys);
         s.color = color(entry, "color", where);
         s.null_color = flag(entry, "null_color", where, false);
         s.width = number(entry, "width", where, 1);
@@ -430,10 +486,8 @@ private:
             s.outline_null_color = flag(entry, "outline_null_color", where, false);
             s.outline_width = number(entry, "outline_size", where, 1);
         } else if (s.kind == "fill") {
-            if (const json* outline = member(entry, "outline", where)) {
-                symbol_state line = read_symbol_state(*outline, where + ".outline");
-                if (line.kind != "line")
-                    error(where + ".outline", "an outline is a line symbol");
+            if (const json* outline_entry = member(entry, "outline", where)) {
+                symbol_state line = read_symbol_state(*outline_entry, where + ".outline", true);
                 s.outline = true;
                 s.outline_color = line.color;
                 s.outline_null_color = line.null_color;
@@ -457,6 +511,7 @@ private:
         require_object(entry, where);
         std::string type = text(entry, "type", where, "");
         if (type == "simple") {
+            take_only(entry, where, simple_renderer_keys);
             TComInterface<ISimpleRenderer> renderer;
             create_simple_renderer(IID_ISimpleRenderer, reinterpret_cast<void**>(&renderer));
             renderer->putref_Symbol(read_symbol(member(entry, "symbol", where), where + ".symbol"));
@@ -470,6 +525,7 @@ private:
 
     TComInterface<IFeatureRenderer> read_unique_values(const json& entry,
                                                        const std::string& where) {
+        take_only(entry, where, unique_value_renderer_keys);
         TComInterface<IUniqueValueRenderer> renderer;
         create_unique_value_renderer(IID_IUniqueValueRenderer, reinterpret_cast<void**>(&renderer));
         const json* fields = member(entry, "fields", where);
@@ -502,6 +558,7 @@ private:
         for (size_t i = 0; i < values.size(); ++i) {
             std::string at = where + "[" + std::to_string(i) + "]";
             require_object(values[i], at);
+            take_only(values[i], at, unique_value_keys);
             std::string value = text(values[i], "value", at, "");
             if (!member(values[i], "value", at))
                 error(at, "\"value\" is missing");
@@ -523,6 +580,7 @@ private:
             std::string at = where + "[" + std::to_string(i) + "]";
             const json& entry = classes[i];
             require_object(entry, at);
+            take_only(entry, at, label_class_keys);
             TComInterface<IAnnotateLayerProperties> properties = new_label_class();
             properties->put_Class(make_bstr_holder(text(entry, "class", at, "Default")));
             TComInterface<ILabelEngineLayerProperties> engine(properties.get());
@@ -576,10 +634,14 @@ TComInterface<Esriframework_tlb::IApplication> load_document(const std::string& 
 TComInterface<Esriframework_tlb::IApplication> open_document(const std::string& path) {
     const std::string content =
         read_regular_file(path, max_description_size, "the description file");
+    // Paths are taken from the folder of the file read: the one a link at
+    // the path leads to, where a save through the link writes.
+    std::string file;
+    if (!described_file(path, file))
+        file = path;
     std::error_code ec;
-    std::string base = std::filesystem::absolute(std::filesystem::path(path).parent_path(), ec)
-                           .lexically_normal()
-                           .string();
+    const std::string base =
+        std::filesystem::absolute(folder_of(file), ec).lexically_normal().string();
     return load_document(content, base, path);
 }
 

@@ -408,31 +408,59 @@ std::string document_json(IApplication* application, const std::string& base_fol
     return writer(base_folder).write(document).dump(2) + "\n";
 }
 
-void check_save_target(const std::string& path) {
+namespace {
+
+// The file a save replaces: the one a link at the path leads to, so that the
+// link stays and the document it names gets the description. A link that
+// leads to no file is refused rather than written through: the document it
+// once named is not there, and a new file where it leads, or in place of
+// the link, would be one the user never asked for.
+std::string save_target(const std::string& path) {
+    std::string file;
+    if (described_file(path, file))
+        return file;
+    const int error = errno;
     std::error_code ec;
-    const fs::path target(path);
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const fs::path leads_to = fs::read_symlink(path, ec);
+    const std::string why = error == ENOENT ? "which does not exist"
+                            : error == ELOOP
+                                ? "which leads round a loop of links"
+                                : std::string("which cannot be followed: ") + std::strerror(error);
+    throw document_error(path + ": a link to " + leads_to.string() + ", " + why +
+                         "; nothing is written through it");
+}
+
+void check_target(const std::string& path, const std::string& file) {
+    std::error_code ec;
+    const std::string folder = folder_of(file);
     if (!fs::is_directory(folder, ec))
-        throw document_error(path + ": the description cannot be written: no folder " +
-                             folder.string());
-    if (!fs::exists(fs::symlink_status(target, ec)))
+        throw document_error(path + ": the description cannot be written: no folder " + folder);
+    if (!fs::exists(fs::symlink_status(file, ec)))
         return;
-    if (!is_document_description(path))
-        throw document_error(path + ": exists and is not a document description; "
-                                    "it is not replaced");
+    const std::string named = file == path ? path : path + " (a link to " + file + ")";
+    if (!is_document_description(file))
+        throw document_error(named + ": exists and is not a document description; "
+                                     "it is not replaced");
     // Replacing goes through a new file, which the file's own mode would not
     // stop: a read-only description is refused here.
-    if (ko_win::read_only_file(path))
-        throw document_error(path + ": the description is read-only; it is not replaced");
+    if (ko_win::read_only_file(file))
+        throw document_error(named + ": the description is read-only; it is not replaced");
+}
+
+} // namespace
+
+void check_save_target(const std::string& path) {
+    check_target(path, save_target(path));
 }
 
 void save_document(IApplication* application, const std::string& path) {
-    check_save_target(path);
-    fs::path target(path);
-    std::string base = target.parent_path().string();
-    std::string text = document_json(application, base.empty() ? "." : base);
-    // A new file of its own beside the path, renamed over it once written.
-    if (!ko_win::replace_file(path, path + ".saving", text))
+    const std::string file = save_target(path);
+    check_target(path, file);
+    // Paths are written as the reader takes them: from the folder of the
+    // file, also when the document is opened again through the link.
+    std::string text = document_json(application, folder_of(file));
+    // A new file of its own beside the file, renamed over it once written.
+    if (!ko_win::replace_file(file, file + ".saving", text))
         throw document_error(path + ": the description cannot be written: " + std::strerror(errno));
 }
 

@@ -31,14 +31,24 @@ std::string key_of(const std::string& base) {
     return path.string();
 }
 
-// The text of a class's projection file, empty when there is none. A file
-// of its name that is no regular file (a fifo would hold the reader, a link
-// to a device feed it for ever) or is larger than a projection file is
-// refused by name: taken for none, it would leave the class unprojected.
-bool read_projection(const std::string& path, std::string& text, std::string& error) {
-    if (ko_win::read_input_file(path, max_named_file_size, text) || errno == ENOENT)
+// The spatial reference of a class's projection file: unknown when there is
+// none. A file of its name that is no regular file (a fifo would hold the
+// reader, a link to a device feed it for ever), is larger than a projection
+// file or holds a text that names no coordinate system is refused by name:
+// taken for none, it would leave the class unprojected without a word.
+bool read_projection(const std::string& path, TComInterface<ISpatialReference>& reference,
+                     std::string& error) {
+    std::string text;
+    if (!ko_win::read_input_file(path, max_named_file_size, text)) {
+        if (errno != ENOENT) {
+            error = input_error("the projection file", path, errno, max_named_file_size);
+            return false;
+        }
+        text.clear();
+    }
+    if (prj_spatial_reference(text, reference))
         return true;
-    error = input_error("the projection file", path, errno, max_named_file_size);
+    error = "the projection file " + path + " holds no readable coordinate system";
     return false;
 }
 
@@ -114,13 +124,14 @@ HRESULT feature_class_obj::open(IWorkspace* workspace, const std::string& base,
     auto it = registry().find(key_of(base));
     if (it != registry().end())
         return it->second->QueryInterface(IID_IFeatureClass, reinterpret_cast<void**>(out));
-    std::string error, projection;
+    std::string error;
+    TComInterface<ISpatialReference> projection;
     auto file = shapefile::open(base, error);
     if (!file || !read_projection(base + ".prj", projection, error))
         return fail(E_FAIL, error);
     auto* c = new feature_class_obj(workspace, base, std::move(file));
     c->read_fields_from_file();
-    c->reference_ = make_spatial_reference(projection);
+    c->reference_ = projection;
     return hand_out(c, IID_IFeatureClass, reinterpret_cast<void**>(out));
 }
 

@@ -158,6 +158,22 @@ TComInterface<ISpatialReference> make_spatial_reference(const std::string& wkt) 
     return hold<ISpatialReference>(new spatial_reference_obj(wkt));
 }
 
+bool prj_spatial_reference(const std::string& content,
+                           TComInterface<ISpatialReference>& reference) {
+    static const std::string byte_order_mark = "\xEF\xBB\xBF";
+    const size_t start = content.compare(0, 3, byte_order_mark) == 0 ? 3 : 0;
+    const std::string wkt = content.substr(start);
+    if (wkt.find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+        reference = make_spatial_reference("");
+        return true;
+    }
+    TComInterface<ISpatialReference> read = make_spatial_reference(wkt);
+    if (reference_wkt(read).empty())
+        return false;
+    reference = read;
+    return true;
+}
+
 std::string reference_wkt(ISpatialReference* reference) {
     auto* impl = impl_of<spatial_reference_obj>(reference);
     return impl ? impl->wkt() : std::string();

@@ -13,6 +13,12 @@ namespace ko_host {
 // unknown one. A known system is shared: while one holder keeps it, the same
 // text gives the same object, without reading the text again.
 TComInterface<ISpatialReference> make_spatial_reference(const std::string& wkt);
+// The spatial reference of the content of a projection file (.prj), alike
+// wherever the file stands. A UTF-8 byte-order mark before the text, as some
+// editors save it, is skipped. Blanks alone name no system and give the
+// unknown one, as no file does; false (reference unchanged) for a text that
+// names no coordinate system PROJ reads.
+bool prj_spatial_reference(const std::string& content, TComInterface<ISpatialReference>& reference);
 // The well-known text of a known system; empty for an unknown one or a
 // foreign object.
 std::string reference_wkt(ISpatialReference* reference);

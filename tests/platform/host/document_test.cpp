@@ -186,6 +186,28 @@ TEST(HostDocument, FramesOnThePageBringTheirMapsIntoTheDocument) {
     EXPECT_TRUE(same(active, layout));
 }
 
+// A description read from a text with no base folder takes its paths from
+// the current folder, a bare file name's included: its folder is the
+// current one, not no folder at all.
+TEST(HostDocument, ABareShapefileNameWithoutABaseFolderIsInTheCurrentFolder) {
+    temp_folder dir;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg", ".prj"})
+        std::filesystem::copy_file(std::string(KO_SAMPLE_DIR) + "/area1/shape/physl" + ext,
+                                   dir.file(std::string("physl") + ext));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    try {
+        auto app = ko_host::load_document(
+            R"({"format": "ko-host-document", "version": 1, "maps": [{"layers": [
+                {"type": "feature", "shapefile": "physl.shp"}]}]})",
+            "", "doc.json");
+        EXPECT_EQ("physl", layer_tree(focus_map(app)));
+    } catch (const ko_host::document_error& e) {
+        ADD_FAILURE() << e.what();
+    }
+    std::filesystem::current_path(before);
+}
+
 TEST(HostDocument, TheDescriptionGivesFramesExtentsAndTheActiveView) {
     std::string description = R"({"format": "ko-host-document", "version": 1, "focus_map": 1,
         "maps": [{"name": "A", "layers": []},
@@ -321,6 +343,89 @@ TEST(HostDocument, ADescriptionThatCannotBeReadIsNamedWithItsProblem) {
                  ko_host::document_error);
 }
 
+// A key that no place takes would be read without a word and dropped by the
+// next save over the description; a misspelt one with it. Each place
+// refuses it, naming the place and the keys it takes, a key of another
+// place among them.
+TEST(HostDocument, AKeyThePlaceDoesNotTakeIsRefusedNamingThePlaceAndItsKeys) {
+    const std::string head = R"({"format": "ko-host-document", "version": 1, )";
+    const std::string maps = head + R"("maps": [{"layers": [)";
+    const auto with_renderer = [&](const std::string& renderer) {
+        return maps + R"({"type": "feature", "shapefile": "area1/shape/physl.shp", "renderer": )" +
+               renderer + "}]}]}";
+    };
+    const std::string line = R"({"type": "line", "color": 255})";
+    const struct {
+        std::string description;
+        std::string message;
+    } cases[] = {
+        {head + R"("comment": "mine", "maps": [{}]})",
+         R"(the description: the key "comment" is not taken; the description takes "format", )"
+         R"("version", "focus_map", "maps", "page_layout", "active_view")"},
+        {head + R"("maps": [{"Name": "M"}]})",
+         R"(maps[0]: the key "Name" is not taken; a map takes "name", "spatial_reference", )"
+         R"("extent", "layers")"},
+        {head + R"("maps": [{"spatial_reference": {"wkt": "", "epsg": 4326}}]})",
+         R"(maps[0].spatial_reference: the key "epsg" is not taken; a spatial reference takes )"
+         R"("wkt")"},
+        {maps + R"({"type": "feature", "shapefile": "area1/shape/physl.shp", "comment": ""}]}]})",
+         R"(maps[0].layers[0]: the key "comment" is not taken; a feature layer takes "type", )"
+         R"("name", "shapefile", "display_field", "visible", "renderer", "labels", )"
+         R"("display_annotation")"},
+        {maps + R"({"type": "group", "layers": [{"type": "group", "shapefile": null}]}]}]})",
+         R"(maps[0].layers[0].layers[0]: the key "shapefile" is not taken; a group layer takes )"
+         R"("type", "name", "visible", "expanded", "layers")"},
+        {with_renderer(R"({"type": "simple", "symbol": null, "values": []})"),
+         R"(maps[0].layers[0].renderer: the key "values" is not taken; a simple renderer takes )"
+         R"("type", "label", "symbol")"},
+        {with_renderer(R"({"type": "unique_value", "symbol": null})"),
+         R"(maps[0].layers[0].renderer: the key "symbol" is not taken; a unique value renderer )"
+         R"(takes "type", "fields", "use_default_symbol", "default_symbol", "default_label", )"
+         R"("field_delimiter", "values")"},
+        {with_renderer(R"({"type": "unique_value", "values": [{"value": "1", "symbol": )" + line +
+                       R"(, "color": 255}]})"),
+         R"(maps[0].layers[0].renderer.values[0]: the key "color" is not taken; a unique value )"
+         R"(takes "value", "label", "heading", "symbol")"},
+        {with_renderer(R"({"type": "simple", "symbol": {"type": "line", "size": 3}})"),
+         R"(maps[0].layers[0].renderer.symbol: the key "size" is not taken; a line symbol )"
+         R"(takes "type", "color", "null_color", "width", "style", "rop2")"},
+        {with_renderer(R"({"type": "simple", "symbol": {"type": "marker", "width": 3}})"),
+         R"(maps[0].layers[0].renderer.symbol: the key "width" is not taken; a marker symbol )"
+         R"(takes "type", "color", "null_color", "size", "outline", "outline_color", )"
+         R"("outline_null_color", "outline_size", "style", "rop2")"},
+        {with_renderer(R"({"type": "unique_value", "default_symbol": {"type": "fill", )"
+                       R"("outline_color": 0}})"),
+         R"(maps[0].layers[0].renderer.default_symbol: the key "outline_color" is not taken; )"
+         R"(a fill symbol takes "type", "color", "null_color", "style", "outline", "rop2")"},
+        {with_renderer(R"({"type": "simple", "symbol": {"type": "fill", "outline": )"
+                       R"({"type": "line", "rop2": 13}}})"),
+         R"(maps[0].layers[0].renderer.symbol.outline: the key "rop2" is not taken; an outline )"
+         R"(takes "type", "color", "null_color", "width", "style")"},
+        {maps + R"({"type": "feature", "shapefile": "area1/shape/physl.shp", )"
+                R"("labels": [{"class": "Default", "expresion": "[Z]"}]}]}]})",
+         R"(maps[0].layers[0].labels[0]: the key "expresion" is not taken; a label class takes )"
+         R"("class", "expression", "point_placement_on_top", "generate_unplaced_labels")"},
+        {head + R"("maps": [{}], "page_layout": {"frame": []}})",
+         R"(page_layout: the key "frame" is not taken; the page layout takes "frames")"},
+        {head + R"("maps": [{}], "page_layout": {"frames": [{"envelope": [0, 0, 1, 1], )"
+                R"("extent": [0, 0, 1, 1]}]}})",
+         R"(page_layout.frames[0]: the key "extent" is not taken; a map frame takes "map", )"
+         R"("envelope")"},
+        // The key is shown on one line, its control characters escaped.
+        {head + R"("maps": [{"na\u009bme\n": "M"}]})",
+         R"(maps[0]: the key "na\u009Bme\u000A" is not taken; a map takes "name", )"
+         R"("spatial_reference", "extent", "layers")"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ko_host::load_document(c.description, KO_SAMPLE_DIR, "doc.json");
+            ADD_FAILURE() << "no error for " << c.description;
+        } catch (const ko_host::document_error& e) {
+            EXPECT_EQ("doc.json: " + c.message, e.what());
+        }
+    }
+}
+
 // JSON carries "\u0000" and the other control characters into a path; the
 // file system would cut the name at a NUL and open another file than the one
 // named (here one that exists), so each is refused with the file, the place
@@ -348,6 +453,14 @@ TEST(HostDocument, APathWithAControlCharacterIsRefusedNamingFilePlaceAndCharacte
         {head + R"({"spatial_reference": "\u001b[31marea1/shape/sectl.prj"}]})",
          R"(doc.json: maps[0].spatial_reference: the path "\u001B[31marea1/shape/sectl.prj" )"
          R"(has the control character \u001B at byte 1)"},
+        // C1, the terminal's CSI among them, two bytes in UTF-8: refused
+        // as C0 is, and shown escaped, not as the byte a terminal obeys.
+        {head + R"({"spatial_reference": "\u009b31marea1/shape/sectl.prj"}]})",
+         R"(doc.json: maps[0].spatial_reference: the path "\u009B31marea1/shape/sectl.prj" )"
+         R"(has the control character \u009B at byte 1)"},
+        {head + R"({"layers": [)" + layer + R"("área1/shape/physl\u0085.shp"}]}]})",
+         R"(doc.json: maps[0].layers[0].shapefile: the path "área1/shape/physl\u0085.shp" )"
+         R"(has the control character \u0085 at byte 19)"},
     };
     for (const auto& c : cases) {
         try {

@@ -199,7 +199,8 @@ TEST_F(HostApp, OpenReadsOnlyRegularFilesAndNamesTheProblem) {
         std::string message;
     } cases[] = {
         {"fifo.json", head + R"({"spatial_reference": "pipe.prj"}]})",
-         "fifo.json: maps[0].spatial_reference: the file pipe.prj is not a regular file"},
+         "fifo.json: maps[0].spatial_reference: the file " + sample +
+             "/pipe.prj is not a regular file"},
         {"zero.json", head + R"({"spatial_reference": "/dev/zero"}]})",
          "/dev/zero is not a regular file"},
         {"big.json", head + R"({"spatial_reference": "big.prj"}]})", "is larger than 1048576"},

@@ -7,8 +7,9 @@
 #include <proj.h>
 #include <shapefil.h>
 
-#include "host_test_support.h"
+#include "document_test_support.h"
 
+using namespace Esricarto_tlb;
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;
 using namespace host_test;
@@ -184,4 +185,64 @@ TEST_F(HostProjection, ANewClassNeverWritesItsPrjThroughALink) {
                         bstr("made"), make_fields(esriGeometryPolyline, {}, reference), nullptr,
                         nullptr, esriFTSimple, bstr("SHAPE"), bstr(""), &c));
     EXPECT_EQ(utm, read_file(dir.file("made.prj")));
+}
+
+// A .prj is read alike as a map's spatial reference and as a layer's: a
+// UTF-8 byte-order mark before its text (as some editors save it) is
+// skipped, blanks alone are the unknown system (as no file is, and as GDAL
+// takes them), and a text that names no coordinate system is refused,
+// naming the file, for both: taken for none, it would leave a layer
+// unprojected without a word.
+TEST_F(HostProjection, AProjectionFileIsReadAlikeForMapsAndLayers) {
+    // The map's and the layer's spatial references when both read the file.
+    const auto references_of = [&](const std::string& name) {
+        const std::string description =
+            R"({"format": "ko-host-document", "version": 1, "maps": [{"spatial_reference": ")" +
+            name + R"(.prj", "layers": [{"type": "feature", "shapefile": ")" + name +
+            R"(.shp"}]}]})";
+        auto map = focus_map(ko_host::load_document(description, dir.path(), "doc.json"));
+        TComInterface<ISpatialReference> of_map, of_layer;
+        map->get_SpatialReference(&of_map);
+        TComInterface<IFeatureClass> data;
+        TComInterface<IFeatureLayer>(layer_at(map, 0).get())->get_FeatureClass(&data);
+        TComInterface<IGeoDataset>(data.get())->get_SpatialReference(&of_layer);
+        return std::vector<TComInterface<ISpatialReference>>{of_map, of_layer};
+    };
+    write_line(dir.file("marked"), {500000, 500100}, {0, 100}, "\xEF\xBB\xBF" + utm);
+    const auto utm_reference = reference_of(first_shape("utm"));
+    for (const auto& reference : references_of("marked"))
+        EXPECT_EQ(utm_reference.get(), reference.get()) << "the text of the file without its mark";
+    // GDAL, independent of the host, reads the same file.
+    EXPECT_NE(std::string::npos,
+              run("ogrinfo -ro -so -al '" + dir.file("marked.shp") + "' 2>&1").find("33N"));
+
+    write_line(dir.file("empty"), {0, 1}, {0, 1}, "");
+    std::ofstream(dir.file("empty.prj")).flush();
+    write_line(dir.file("blank"), {0, 1}, {0, 1}, " \r\n\t");
+    for (const char* name : {"empty", "blank"})
+        for (const auto& reference : references_of(name))
+            EXPECT_TRUE(TComInterface<IUnknownCoordinateSystem>(reference.get()).IsBound()) << name;
+
+    write_line(dir.file("garbage"), {0, 1}, {0, 1}, "\xEF\xBB\xBFnot a coordinate system");
+    const std::string head = R"({"format": "ko-host-document", "version": 1, "maps": [)";
+    const struct {
+        std::string description;
+        std::string message;
+    } refused[] = {
+        {head + R"({"spatial_reference": "garbage.prj"}]})",
+         "doc.json: maps[0].spatial_reference: the file " + dir.file("garbage.prj") +
+             " holds no readable coordinate system"},
+        {head + R"({}, {"layers": [{"type": "feature", "shapefile": "garbage.shp"}]}]})",
+         "doc.json: maps[1].layers[0]: the shapefile " + dir.file("garbage.shp") +
+             " does not open: the projection file " + dir.file("garbage.prj") +
+             " holds no readable coordinate system"},
+    };
+    for (const auto& c : refused) {
+        try {
+            ko_host::load_document(c.description, dir.path(), "doc.json");
+            ADD_FAILURE() << "opened: " << c.description;
+        } catch (const ko_host::document_error& e) {
+            EXPECT_EQ(c.message, e.what());
+        }
+    }
 }
