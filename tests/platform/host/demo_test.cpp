@@ -3,6 +3,7 @@
 // what only the tests need.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -43,6 +44,56 @@ void fake_command(const std::string& folder, const std::string& name, const std:
     const std::string path = folder + "/" + name;
     std::ofstream(path) << "#!/bin/sh\n" << body;
     ::chmod(path.c_str(), 0755);
+}
+
+// Two demos started at once into the same folder, from one build folder
+// with one registry, as two calls of the demo by default are: each writes
+// its sample and its script into places of its own, and both build. The
+// build folder is the tests' own, but for a generator that waits until both
+// runs have reached it, so that both have chosen their folder before either
+// writes anything there.
+TEST(Demo, TwoRunsAtOnceEachBuildInAFolderOfTheirOwn) {
+    temp_folder root;
+    const std::string build = root.path("/build");
+    fs::create_directories(build + "/data/generator");
+    fs::create_directories(root.path("/arrived"));
+    fs::create_directories(root.path("/tmp"));
+    fs::create_directory_symlink(KO_BUILD_DIR "/src", build + "/src");
+    fs::create_directory_symlink(KO_BUILD_DIR "/platform", build + "/platform");
+    fake_command(build + "/data/generator", "ko_sample_gen",
+                 "touch \"$ARRIVED/$$\"\n"
+                 "n=0\n"
+                 "while [ \"$(ls \"$ARRIVED\" | wc -l)\" -lt 2 ] && [ $n -lt 600 ]; do\n"
+                 "  sleep 0.1; n=$((n + 1))\n"
+                 "done\n"
+                 "exec '" KO_BUILD_DIR "/data/generator/ko_sample_gen' \"$@\"\n");
+
+    auto demo = [&](const std::string& log) {
+        return "(ARRIVED='" + root.path("/arrived") + "' TMPDIR='" + root.path("/tmp") +
+               "' KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" + build + "' KO_REGISTRY_FILE='" +
+               root.path("/demo.reg") + "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+               root.path("/sample") + "' > '" + log + "' 2>&1; echo rc=$? >> '" + log + "')";
+    };
+    const std::string first = root.path("/first.log"), second = root.path("/second.log");
+    run(demo(first) + " & " + demo(second) + " & wait");
+    EXPECT_NE(std::string::npos, read_file(first).find("rc=0")) << read_file(first);
+    EXPECT_NE(std::string::npos, read_file(second).find("rc=0")) << read_file(second);
+    for (const std::string folder : {"/sample", "/sample-2"}) {
+        EXPECT_TRUE(fs::exists(root.path(folder + "/document_profile.json"))) << folder;
+        EXPECT_TRUE(fs::exists(root.path(folder + "/geols1/ramr/ramrl.shp"))) << folder;
+        EXPECT_FALSE(fs::exists(root.path(folder + "/.demo-claim"))) << folder;
+    }
+    EXPECT_FALSE(fs::exists(root.path("/sample-3")));
+    // Nothing of theirs is left in the build folder, nor a temporary file.
+    auto names = [](const std::string& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ((std::vector<std::string>{"data", "platform", "src"}), names(build));
+    EXPECT_EQ(std::vector<std::string>{}, names(root.path("/tmp")));
 }
 
 // A machine without the tests' packages and no way to install them: apt-get
