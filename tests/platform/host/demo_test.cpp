@@ -139,4 +139,80 @@ TEST(Demo, ItsBuildConfiguresWithoutTheTestPackages) {
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
 }
 
+// The jobs of the scripts' builds and of CTest are the parallel levels the
+// environment gives, else the number of processors; a level that is no
+// whole number of 1 or more stops the script before it does anything. The
+// machine's cmake, ctest and nproc give way to ones that write down how
+// they were called and say 7 processors; the scripts stop when they look
+// for what the fake build did not make.
+TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
+    struct Case {
+        const char* script;
+        const char* levels;
+        std::vector<std::string> calls; // each expected among the calls, in order
+        int status;                     // -1: any failure after the calls
+    };
+    const std::vector<Case> cases = {
+        {"demo", "", {"cmake --build BUILD -j7 --target ko_host ko_sample_gen vyt_selvor"}, -1},
+        {"demo",
+         "CMAKE_BUILD_PARALLEL_LEVEL=3",
+         {"cmake --build BUILD -j3 --target ko_host ko_sample_gen vyt_selvor"},
+         -1},
+        {"test",
+         "",
+         {"cmake --build BUILD -j7", "ctest --output-on-failure -j7 --timeout 600",
+          "cmake --build FUZZ -j7"},
+         -1},
+        {"test",
+         "CMAKE_BUILD_PARALLEL_LEVEL=3 CTEST_PARALLEL_LEVEL=05",
+         {"cmake --build BUILD -j3", "ctest --output-on-failure -j5 --timeout 600",
+          "cmake --build FUZZ -j3"},
+         -1},
+        {"test", "CTEST_PARALLEL_LEVEL=four", {}, 2},
+        {"test", "CMAKE_BUILD_PARALLEL_LEVEL=0", {}, 2},
+        {"demo", "CMAKE_BUILD_PARALLEL_LEVEL=-2", {}, 2},
+        {"fuzz", "CMAKE_BUILD_PARALLEL_LEVEL=2", {"cmake --build FUZZ -j2"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.levels);
+        temp_folder root;
+        const std::string bin = root.path("/bin"), calls = root.path("/calls");
+        for (const char* folder : {"/bin", "/build", "/fuzz", "/tmp"})
+            fs::create_directories(root.path(folder));
+        for (const char* tool : {"cmake", "ctest"})
+            fake_command(bin, tool, std::string("echo \"") + tool + " $*\" >> '" + calls + "'\n");
+        fake_command(bin, "nproc", "echo 7\n");
+        fake_command(bin, "dpkg-query", "printf 'install ok installed'\n");
+        for (const char* compiler : {"clang-14", "clang++-14"})
+            fake_command(bin, compiler, "exit 1\n");
+
+        int status = -1;
+        const std::string out =
+            run("unset CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; PATH='" + bin +
+                    "':\"$PATH\" TMPDIR='" + root.path("/tmp") + "' KO_DEMO_BUILD='" +
+                    root.path("/build") + "' KO_TEST_BUILD='" + root.path("/build") +
+                    "' KO_FUZZ_BUILD='" + root.path("/fuzz") + "' KO_REGISTRY_FILE='" +
+                    root.path("/demo.reg") + "' " + c.levels + " '" KO_SOURCE_DIR "/scripts/" +
+                    c.script + "' " +
+                    (c.script == std::string("demo") ? root.path("/sample") : "") + " 2>&1",
+                &status);
+        std::string made = read_file(calls);
+        for (auto [name, folder] : {std::pair{"BUILD", "/build"}, std::pair{"FUZZ", "/fuzz"}})
+            for (size_t at; (at = made.find(root.path(folder) + " ")) != std::string::npos;)
+                made.replace(at, root.path(folder).size(), name);
+        size_t from = 0;
+        for (const std::string& call : c.calls) {
+            from = made.find(call + "\n", from);
+            EXPECT_NE(std::string::npos, from) << call << "\n" << made << out;
+        }
+        if (c.status == -1) {
+            EXPECT_NE(0, status) << out;
+        } else {
+            EXPECT_EQ(c.status, status) << out;
+            EXPECT_EQ("", made) << out;
+            EXPECT_NE(std::string::npos, out.find("_PARALLEL_LEVEL must be a whole number")) << out;
+        }
+    }
+}
+
 } // namespace
