@@ -3,6 +3,7 @@
 // what only the tests need.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -43,6 +44,56 @@ void fake_command(const std::string& folder, const std::string& name, const std:
     const std::string path = folder + "/" + name;
     std::ofstream(path) << "#!/bin/sh\n" << body;
     ::chmod(path.c_str(), 0755);
+}
+
+// Two demos started at once into the same folder, from one build folder
+// with one registry, as two calls of the demo by default are: each writes
+// its sample and its script into places of its own, and both build. The
+// build folder is the tests' own, but for a generator that waits until both
+// runs have reached it, so that both have chosen their folder before either
+// writes anything there.
+TEST(Demo, TwoRunsAtOnceEachBuildInAFolderOfTheirOwn) {
+    temp_folder root;
+    const std::string build = root.path("/build");
+    fs::create_directories(build + "/data/generator");
+    fs::create_directories(root.path("/arrived"));
+    fs::create_directories(root.path("/tmp"));
+    fs::create_directory_symlink(KO_BUILD_DIR "/src", build + "/src");
+    fs::create_directory_symlink(KO_BUILD_DIR "/platform", build + "/platform");
+    fake_command(build + "/data/generator", "ko_sample_gen",
+                 "touch \"$ARRIVED/$$\"\n"
+                 "n=0\n"
+                 "while [ \"$(ls \"$ARRIVED\" | wc -l)\" -lt 2 ] && [ $n -lt 600 ]; do\n"
+                 "  sleep 0.1; n=$((n + 1))\n"
+                 "done\n"
+                 "exec '" KO_BUILD_DIR "/data/generator/ko_sample_gen' \"$@\"\n");
+
+    auto demo = [&](const std::string& log) {
+        return "(ARRIVED='" + root.path("/arrived") + "' TMPDIR='" + root.path("/tmp") +
+               "' KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" + build + "' KO_REGISTRY_FILE='" +
+               root.path("/demo.reg") + "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+               root.path("/sample") + "' > '" + log + "' 2>&1; echo rc=$? >> '" + log + "')";
+    };
+    const std::string first = root.path("/first.log"), second = root.path("/second.log");
+    run(demo(first) + " & " + demo(second) + " & wait");
+    EXPECT_NE(std::string::npos, read_file(first).find("rc=0")) << read_file(first);
+    EXPECT_NE(std::string::npos, read_file(second).find("rc=0")) << read_file(second);
+    for (const std::string folder : {"/sample", "/sample-2"}) {
+        EXPECT_TRUE(fs::exists(root.path(folder + "/document_profile.json"))) << folder;
+        EXPECT_TRUE(fs::exists(root.path(folder + "/geols1/ramr/ramrl.shp"))) << folder;
+        EXPECT_FALSE(fs::exists(root.path(folder + "/.demo-claim"))) << folder;
+    }
+    EXPECT_FALSE(fs::exists(root.path("/sample-3")));
+    // Nothing of theirs is left in the build folder, nor a temporary file.
+    auto names = [](const std::string& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ((std::vector<std::string>{"data", "platform", "src"}), names(build));
+    EXPECT_EQ(std::vector<std::string>{}, names(root.path("/tmp")));
 }
 
 // A machine without the tests' packages and no way to install them: apt-get
@@ -86,6 +137,82 @@ TEST(Demo, ItsBuildConfiguresWithoutTheTestPackages) {
             " -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_GDAL=ON"
             " 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
+}
+
+// The jobs of the scripts' builds and of CTest are the parallel levels the
+// environment gives, else the number of processors; a level that is no
+// whole number of 1 or more stops the script before it does anything. The
+// machine's cmake, ctest and nproc give way to ones that write down how
+// they were called and say 7 processors; the scripts stop when they look
+// for what the fake build did not make.
+TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
+    struct Case {
+        const char* script;
+        const char* levels;
+        std::vector<std::string> calls; // each expected among the calls, in order
+        int status;                     // -1: any failure after the calls
+    };
+    const std::vector<Case> cases = {
+        {"demo", "", {"cmake --build BUILD -j7 --target ko_host ko_sample_gen vyt_selvor"}, -1},
+        {"demo",
+         "CMAKE_BUILD_PARALLEL_LEVEL=3",
+         {"cmake --build BUILD -j3 --target ko_host ko_sample_gen vyt_selvor"},
+         -1},
+        {"test",
+         "",
+         {"cmake --build BUILD -j7", "ctest --output-on-failure -j7 --timeout 600",
+          "cmake --build FUZZ -j7"},
+         -1},
+        {"test",
+         "CMAKE_BUILD_PARALLEL_LEVEL=3 CTEST_PARALLEL_LEVEL=05",
+         {"cmake --build BUILD -j3", "ctest --output-on-failure -j5 --timeout 600",
+          "cmake --build FUZZ -j3"},
+         -1},
+        {"test", "CTEST_PARALLEL_LEVEL=four", {}, 2},
+        {"test", "CMAKE_BUILD_PARALLEL_LEVEL=0", {}, 2},
+        {"demo", "CMAKE_BUILD_PARALLEL_LEVEL=-2", {}, 2},
+        {"fuzz", "CMAKE_BUILD_PARALLEL_LEVEL=2", {"cmake --build FUZZ -j2"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " " + c.levels);
+        temp_folder root;
+        const std::string bin = root.path("/bin"), calls = root.path("/calls");
+        for (const char* folder : {"/bin", "/build", "/fuzz", "/tmp"})
+            fs::create_directories(root.path(folder));
+        for (const char* tool : {"cmake", "ctest"})
+            fake_command(bin, tool, std::string("echo \"") + tool + " $*\" >> '" + calls + "'\n");
+        fake_command(bin, "nproc", "echo 7\n");
+        fake_command(bin, "dpkg-query", "printf 'install ok installed'\n");
+        for (const char* compiler : {"clang-14", "clang++-14"})
+            fake_command(bin, compiler, "exit 1\n");
+
+        int status = -1;
+        const std::string out =
+            run("unset CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; PATH='" + bin +
+                    "':\"$PATH\" TMPDIR='" + root.path("/tmp") + "' KO_DEMO_BUILD='" +
+                    root.path("/build") + "' KO_TEST_BUILD='" + root.path("/build") +
+                    "' KO_FUZZ_BUILD='" + root.path("/fuzz") + "' KO_REGISTRY_FILE='" +
+                    root.path("/demo.reg") + "' " + c.levels + " '" KO_SOURCE_DIR "/scripts/" +
+                    c.script + "' " +
+                    (c.script == std::string("demo") ? root.path("/sample") : "") + " 2>&1",
+                &status);
+        std::string made = read_file(calls);
+        for (auto [name, folder] : {std::pair{"BUILD", "/build"}, std::pair{"FUZZ", "/fuzz"}})
+            for (size_t at; (at = made.find(root.path(folder) + " ")) != std::string::npos;)
+                made.replace(at, root.path(folder).size(), name);
+        size_t from = 0;
+        for (const std::string& call : c.calls) {
+            from = made.find(call + "\n", from);
+            EXPECT_NE(std::string::npos, from) << call << "\n" << made << out;
+        }
+        if (c.status == -1) {
+            EXPECT_NE(0, status) << out;
+        } else {
+            EXPECT_EQ(c.status, status) << out;
+            EXPECT_EQ("", made) << out;
+            EXPECT_NE(std::string::npos, out.find("_PARALLEL_LEVEL must be a whole number")) << out;
+        }
+    }
 }
 
 } // namespace
