@@ -92,7 +92,8 @@ int open_output(const char* path, const char* mode, const char*& stdio_mode) {
                        : (errno = EINVAL, -1);
     const int error = fd < 0 ? errno : 0;
     record_output(name, error, created);
-    errno = error;
+    if (fd < 0)
+        errno = error;
     return fd;
 }
 
