@@ -135,14 +135,13 @@ void copy_field_definitions(IFeatureClass* source, IFeatureClass* target) {
         fields->get_Field(i, &field);
         if (!field || !field_counts(field))
             continue;
-        TComInterface<IField> same;
-        fields->get_Field(i, &same);
-        require_host_object(same, "copy_field_definitions");
+        // The target gets the source's own field object; the host copies
+        // its definition.
         BSTR name = nullptr;
-        same->get_Name(&name);
+        field->get_Name(&name);
         const Tko_host_string held_name(name);
         SysFreeString(name);
-        add_checked_field(to, same, held_name);
+        add_checked_field(to, field, held_name);
     }
 }
 

@@ -138,7 +138,9 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
 // the host's last error or the output the system's own writer could not
 // open, and saves nothing. A link at the relief's name, which the host
 // refuses to write through; a relief file in a folder that is a file; a
-// folder where the relief's axis file goes.
+// folder where the relief's axis file goes, whose projection file, and that
+// of the label file never made, are removed, while the relief, complete,
+// stays.
 TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
     const std::string sample = folder.path("/click");
     std::filesystem::create_directories(sample + "/geols1/ramr");
@@ -157,7 +159,8 @@ TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
          "the host reports: no folder " + sample + "/blocker\n"},
         {u8R"([{"tab": "Рельеф"}, {"file": "axes/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
-         "not written: " + sample + "/axes/r_axis.shp: Is a directory\n"},
+         "not written: " + sample + "/axes/r_axis.shp: Is a directory; the projection file " +
+             "written for it, " + sample + "/axes/r_axis.prj, is removed\n"},
     };
     for (const auto& c : cases) {
         int status = -1;
@@ -176,6 +179,10 @@ TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
         EXPECT_NE(std::string::npos, out.find("ko_host click: the document is not saved")) << out;
         EXPECT_FALSE(std::filesystem::exists(sample + "/saved.json"));
     }
+    for (const char* file : {"r.shp", "r.shx", "r.dbf", "r.cpg", "r.prj"})
+        EXPECT_TRUE(std::filesystem::exists(sample + "/axes/" + file)) << file;
+    for (const char* file : {"r_axis.prj", "r_text.prj", "r_text.shp"})
+        EXPECT_FALSE(std::filesystem::exists(sample + "/axes/" + file)) << file;
 }
 
 TEST_F(sample_click, DefaultsOrAnotherFolderAreAppliedAndNoStepFollowsTheApply) {

@@ -1,9 +1,12 @@
 // ko_host build: opens a document, chooses the inputs of one build of the
 // cross-section from the options, runs the profile dialog's own checks and
 // build on them, prints the result and, after a successful build only,
-// saves the document. A failed build leaves the document as it was and
-// names what it knows of the failure: the reports of the system's library,
-// the host's last error and the outputs not written.
+// lists the outputs written and saves the document. A failed build leaves
+// the document as it was and names what it knows of the failure: the
+// reports of the system's library, the host's last error and the outputs
+// not written, among them those it made and could not complete, which are
+// removed. Message boxes and what was built are told as the dialog's Apply
+// tells them (build_report.h).
 //
 // The command is the dialog's other door: a layer is taken only where the
 // dialog lists it (line layers for the section, the relief and the graphs
@@ -17,6 +20,7 @@
 // system absolute and in its ANSI code page. The document is saved over a
 // description only (never over a shapefile or another file, nor over a
 // read-only one).
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +31,7 @@
 #include <sysutils.hpp>
 
 #include "app_support.h"
+#include "build_report.h"
 #include "controls/arcgis_fields_combo_box.h"
 #include "controls/arcgis_layer_listing.h"
 #include "controls/arcgis_shp_fn_panel.h"
@@ -469,19 +474,29 @@ private:
     Tko_error_sink* f_previous;
 };
 
-// The outputs the checks accepted that are not on disk after a failed
-// build, in UTF-8.
-std::vector<std::string> not_written(const TStringList& outputs) {
-    std::vector<std::string> missing;
-    for (int i = 0; i < outputs.Count; ++i)
-        if (!FileExists(outputs.Strings[i]))
-            missing.push_back(ko_win::ansi_to_utf8(outputs.Strings[i]));
+// The outputs not written after a failed build: those the build's record
+// names (refused, or removed as not complete), then each output the checks
+// accepted that is not on disk and that the record does not name, in UTF-8.
+std::vector<std::string> not_written(const TStringList& outputs,
+                                     const std::vector<std::string>& recorded) {
+    std::vector<std::string> missing = recorded;
+    for (int i = 0; i < outputs.Count; ++i) {
+        if (FileExists(outputs.Strings[i]))
+            continue;
+        const std::string path = ko_win::ansi_to_utf8(outputs.Strings[i]);
+        const std::string named = ko_win::printable_text(path) + ":";
+        if (std::none_of(recorded.begin(), recorded.end(), [&](const std::string& line) {
+                return line.compare(0, named.size(), named) == 0;
+            }))
+            missing.push_back(path);
+    }
     return missing;
 }
 
 // The dialog's road from the inputs on: its checks, each refusal in the
 // box the dialog shows, then the build and the box of its outcome.
 int run(const build_options& options) {
+    printed_message_boxes boxes;
     try {
         refuse_control_characters(options.document, "--document");
     } catch (const path_error& e) {
@@ -507,15 +522,20 @@ int run(const build_options& options) {
         check_save(saved, outputs);
         report_printer printer;
         SetErrorInfo(0, nullptr);
+        start_build_record();
         result = run_selvor_build(params);
     }
-    std::cout << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)")
-              << "\n";
+    // Told once the build's objects are gone and its files closed.
+    const build_outcome outcome = finish_build_record(result == 0);
+    (result == 0 ? std::cout : std::cerr)
+        << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)") << "\n";
+    print_warnings("build", outcome.warnings);
     if (result != 0) {
-        explain_failed_build("build", take_host_error(), not_written(outputs));
+        explain_failed_build("build", take_host_error(), not_written(outputs, outcome.not_written));
         std::cerr << "ko_host build: the document is not saved\n";
         return 1;
     }
+    print_written_outputs("build", outcome.written);
     ko_host::save_document(application, saved);
     std::cout << "ko_host build: document saved to " << saved << "\n";
     return 0;

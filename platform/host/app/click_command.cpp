@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app_support.h"
+#include "build_report.h"
 #include "esri_com/esrisystemui_tlb.h"
 #include "ko_host_standin.h"
 #include "user_script.h"
@@ -101,14 +102,22 @@ void describe(ICommand* command) {
               << std::endl;
 }
 
+// What the click's builds did, as ko_host build tells it (build_report.h):
+// the warnings of every build, then the failure or the outputs written.
+void tell_outcome(const user_player& player) {
+    print_warnings("click", player.warnings());
+    if (player.failed())
+        throw click_failure(player.failure(), player.host_error(), player.not_written());
+    print_written_outputs("click", player.written());
+}
+
 void click(ICommand* command, IApplication* application, const std::vector<user_step>& steps) {
     check(command->OnCreate(application), "ICommand::OnCreate");
     user_player player(steps);
     const HRESULT hr = command->OnClick();
     check(hr, "ICommand::OnClick");
     player.finish();
-    if (player.failed())
-        throw click_failure(player.failure(), player.host_error(), player.not_written());
+    tell_outcome(player);
 }
 
 // Creates the toolbar and clicks every command it holds.

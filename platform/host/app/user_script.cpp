@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_support.h"
+#include "build_report.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/vcl_path.h"
 #include "ko_host_standin.h"
@@ -434,10 +435,8 @@ user_player::user_player(std::vector<user_step> steps)
     : f_steps(std::move(steps)), f_modal([this](TCustomForm* form) { on_modal(form); }),
       f_file_dialog([this](TOpenDialog* d, bool save) { return on_file_dialog(d, save); }) {
     f_previous_boxes = ko_win::set_message_box_handler([this](const ko_win::message_box_call& box) {
-        const std::string text = "[" + box.caption_utf8 + "] " + box.text_utf8;
-        std::cout << text << std::endl;
-        note_box(text);
-        return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        note_box("[" + box.caption_utf8 + "] " + box.text_utf8);
+        return print_message_box(box);
     });
 }
 
@@ -501,18 +500,27 @@ void user_player::finish() {
                 "no form is open to play it on";
 }
 
-// Only what the click itself leaves is its host error and its refused
-// outputs: what an earlier call left is cleared before.
+// Only what the click itself leaves is its host error and its record of the
+// build: what an earlier call left is cleared before.
 void user_player::click(TCustomForm* form, const user_step& step) {
     SetErrorInfo(0, nullptr);
-    ko_win::clear_refused_outputs();
+    start_build_record();
     click_button(form, step);
+    take_build_outcome(open(form));
     if (!open(form))
         return;
     f_host_error = take_host_error();
-    f_not_written.clear();
-    for (const ko_win::refused_output& output : ko_win::refused_outputs())
-        f_not_written.push_back(output.path + ": " + std::strerror(output.error));
+}
+
+// A click that closed the dialog built what the record shows (a build that
+// fails leaves the dialog open); one that left it open built nothing, or
+// failed, and what that build made and could not complete is removed now,
+// before a step that follows applies again.
+void user_player::take_build_outcome(bool still_open) {
+    build_outcome outcome = finish_build_record(!still_open);
+    f_warnings.insert(f_warnings.end(), outcome.warnings.begin(), outcome.warnings.end());
+    f_written = std::move(outcome.written);
+    f_not_written = std::move(outcome.not_written);
 }
 
 void user_player::perform(TCustomForm* form, const user_step& step) {

@@ -95,15 +95,21 @@ public:
     // form open, such as an Apply whose build failed in a host call; empty
     // when that click left none.
     const std::string& host_error() const { return f_host_error; }
-    // The outputs the run-time library refused to open for writing during
-    // that click, each as "<path>: <reason>".
+    // The outputs that click did not write, each as "<path>: <reason>": the
+    // files the run-time library refused to open for writing, and the
+    // outputs its build made and could not complete, which are removed.
     const std::vector<std::string>& not_written() const { return f_not_written; }
+    // The outputs written by the last click that closed the dialog.
+    const std::vector<std::string>& written() const { return f_written; }
+    // The values each click's build changed to write them (build_report.h).
+    const std::vector<std::string>& warnings() const { return f_warnings; }
 
 private:
     void on_modal(TCustomForm* form);
     bool on_file_dialog(TOpenDialog* dialog, bool save);
     void perform(TCustomForm* form, const user_step& step);
     void click(TCustomForm* form, const user_step& step);
+    void take_build_outcome(bool still_open);
     void answer_folder(TCustomForm* form);
     void browse(TCustomForm* form, const user_step& step, std::string& pending);
     void note_box(const std::string& text);
@@ -117,6 +123,8 @@ private:
     std::string f_failure;
     std::string f_host_error;
     std::vector<std::string> f_not_written;
+    std::vector<std::string> f_written;
+    std::vector<std::string> f_warnings;
     std::vector<std::string> f_boxes; // "[caption] text" of each box of that step
     size_t f_boxes_step = 0;          // the last step that showed a box
     std::string f_pending_file;       // ANSI path the next save dialog gets

@@ -31,6 +31,23 @@ void revoke_classes();
 // written completely when its last feature class object goes.
 void flush_shapefiles();
 
+// --- Texts the host changed as it wrote them into a shapefile's table: a
+// text value with characters the table's code page lacks is written with
+// each of them replaced ('?'), as a dBASE table holds only its code page.
+// Per table column, in the order first met since the record was cleared:
+// how many values were changed, and the first of them as given and as
+// written (UTF-8). A column name is never changed: AddField refuses it.
+struct changed_text {
+    std::string shapefile; // the .shp of the table (a Linux path, UTF-8)
+    std::string field;     // the column's name
+    UINT code_page = 0;    // the table's
+    long long count = 0;
+    std::string first;   // the first value changed, as given
+    std::string written; // the same as written
+};
+std::vector<changed_text> changed_texts();
+void clear_changed_texts();
+
 // --- Documents. A description file is JSON (see the project's description
 // of the format); paths in it are relative to its folder. Paths given to
 // these functions are Linux paths in UTF-8.

@@ -52,20 +52,39 @@ bool read_projection(const std::string& path, TComInterface<ISpatialReference>& 
     return false;
 }
 
-// The files a creation wrote before it failed: a .prj is written last, so a
-// .prj of the name is never the creation's and stays.
-void remove_files(const std::string& base) {
-    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})
-        std::remove((base + ext).c_str());
+// The files written for a new class, each with whether the creation made it
+// (a .cpg or .prj may be written over a file that was there).
+using written_files = std::vector<ko_win::output_file>;
+
+// A creation that fails removes the files it made, and only those: a file
+// that was there before stays.
+void remove_made(const written_files& written) {
+    for (const ko_win::output_file& file : written)
+        if (file.created)
+            std::remove(file.path.c_str());
 }
 
 // The projection file of a new class whose spatial reference has a text.
-HRESULT write_projection(const std::string& base, ISpatialReference* reference) {
+HRESULT write_projection(const std::string& base, ISpatialReference* reference,
+                         written_files& written) {
     const std::string wkt = reference_wkt(reference);
-    std::string error;
-    if (wkt.empty() || write_output_text(base + ".prj", wkt, error))
+    if (wkt.empty())
         return S_OK;
-    return fail(E_FAIL, "cannot create the shapefile " + base + ".shp: " + error);
+    std::string error;
+    bool created = false;
+    const bool done = write_output_text(base + ".prj", wkt, error, &created);
+    written.push_back({base + ".prj", 0, created});
+    return done ? S_OK : fail(E_FAIL, "cannot create the shapefile " + base + ".shp: " + error);
+}
+
+// The code page file of a new class, written once its columns are set, so
+// that a creation refused on the way leaves a file of its name as it was.
+HRESULT write_code_page(const std::string& base, const shapefile& file, written_files& written) {
+    std::string error;
+    bool created = false;
+    const bool done = file.write_code_page(created, error);
+    written.push_back({base + ".cpg", 0, created});
+    return done ? S_OK : fail(E_FAIL, "cannot create the shapefile " + base + ".shp: " + error);
 }
 
 field_definition special_field(const char16_t* name, esriFieldType type) {
@@ -227,17 +246,25 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
     auto file = shapefile::create(base, shape_type, error);
     if (!file)
         return fail(E_FAIL, error);
+    written_files written;
+    for (const std::string& made : file->made_files())
+        written.push_back({made, 0, true});
     auto* c = new feature_class_obj(workspace, base, std::move(file));
     TComInterface<IFeatureClass> holder = hold<IFeatureClass>(c);
     c->reference_ = g.reference ? g.reference : make_spatial_reference("");
     HRESULT hr = c->set_up_new(fields, shape_field);
     if (SUCCEEDED(hr))
-        hr = write_projection(base, c->reference_);
+        hr = write_projection(base, c->reference_, written);
+    if (SUCCEEDED(hr))
+        hr = write_code_page(base, *c->file_, written);
     if (FAILED(hr)) {
         holder.Reset();
-        remove_files(base);
+        remove_made(written);
         return hr;
     }
+    // The host application tells from this record which files a build made.
+    for (const ko_win::output_file& made : written)
+        ko_win::note_output_file(made.path, made.created);
     c->dirty_ = true;
     c->flush();
     *out = holder.Detach();

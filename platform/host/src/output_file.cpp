@@ -33,8 +33,9 @@ std::string output_error(const std::string& path, int error) {
     return "the file " + path + " cannot be written: " + std::strerror(error);
 }
 
-bool write_output_text(const std::string& path, const std::string& text, std::string& error) {
-    const int fd = ko_win::open_output_file(path, O_WRONLY | O_CREAT | O_TRUNC);
+bool write_output_text(const std::string& path, const std::string& text, std::string& error,
+                       bool* created) {
+    const int fd = ko_win::open_output_file(path, O_WRONLY | O_CREAT | O_TRUNC, created);
     if (fd < 0) {
         error = output_error(path, errno);
         return false;

@@ -13,7 +13,9 @@ namespace ko_host {
 std::string output_error(const std::string& path, int error);
 
 // Writes the whole text into the file, created or emptied; false with a
-// message naming the file.
-bool write_output_text(const std::string& path, const std::string& text, std::string& error);
+// message naming the file. created, when given, tells whether the file was
+// made here (it was not there before), also when the writing then failed.
+bool write_output_text(const std::string& path, const std::string& text, std::string& error,
+                       bool* created = nullptr);
 
 } // namespace ko_host

@@ -98,6 +98,22 @@ bool open_files(const std::string& base, const char* access, SHPHandle& shp, DBF
     return false;
 }
 
+// The first of the files that a shapefile needs that is not there, named;
+// empty when each is. shapelib takes each under its name in lower case or in
+// upper case, and says nothing of the one it missed.
+std::string missing_file(const std::string& base) {
+    for (const char* ext : {"shp", "shx", "dbf"}) {
+        std::string upper = ext;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        struct stat st;
+        const std::string name = base + "." + ext;
+        if (::stat(name.c_str(), &st) != 0 && ::stat((base + "." + upper).c_str(), &st) != 0)
+            return "the file " + name + " does not exist";
+    }
+    return "";
+}
+
 // What the opening of files did while one shapefile was created: the files
 // it made, to be removed when the creation fails, and the first refusal.
 struct creation_log {
@@ -159,20 +175,17 @@ SAHooks* creation_hooks() {
     return &h;
 }
 
-// Makes the .shp, .shx and .dbf as new files, then writes the code page file
-// (over a regular file of its name: shapelib would write it through a link).
-// shapelib gets the names with their extensions, each of which it takes off
-// again. False when any of them fails; the log says what, and what was made.
-bool make_files(const std::string& base, int shape_type, const std::string& code_page,
-                SHPHandle& shp, DBFHandle& dbf, creation_log& log) {
+// Makes the .shp, .shx and .dbf as new files. shapelib gets the names with
+// their extensions, each of which it takes off again. False when any of them
+// fails; the log says what, and what was made.
+bool make_files(const std::string& base, int shape_type, SHPHandle& shp, DBFHandle& dbf,
+                creation_log& log) {
     {
         logging during(log);
         shp = SHPCreateLL((base + ".shp").c_str(), shape_type, creation_hooks());
         dbf = shp ? DBFCreateLL((base + ".dbf").c_str(), nullptr, creation_hooks()) : nullptr;
     }
-    if (!shp || !dbf || !log.error.empty())
-        return false;
-    return write_output_text(base + ".cpg", code_page, log.error);
+    return shp && dbf && log.error.empty();
 }
 
 // The code page of a .cpg text or language driver; the ANSI code page when
@@ -259,8 +272,11 @@ std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string&
         f->read_only_ = true;
         refusal.clear();
         if (!open_files(base, "rb", f->shp_, f->dbf_, refusal)) {
-            error = "cannot open the shapefile " + base + ".shp with its table" +
-                    (refusal.empty() ? std::string() : ": " + refusal);
+            const std::string missing = refusal.empty() ? missing_file(base) : "";
+            error = "cannot open the shapefile " + base + ".shp" +
+                    (!missing.empty()  ? ": " + missing
+                     : refusal.empty() ? std::string(" with its table")
+                                       : " with its table: " + refusal);
             return nullptr;
         }
     }
@@ -328,9 +344,8 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
                                              std::string& error) {
     std::unique_ptr<shapefile> f(new shapefile());
     f->code_page_ = GetACP();
-    const std::string cpg = f->code_page_ == CP_UTF8 ? "UTF-8" : std::to_string(f->code_page_);
     creation_log log;
-    if (!make_files(base, shape_type, cpg, f->shp_, f->dbf_, log)) {
+    if (!make_files(base, shape_type, f->shp_, f->dbf_, log)) {
         error = "cannot create the shapefile " + base + ".shp" +
                 (log.error.empty() ? std::string() : ": " + log.error);
         f.reset();
@@ -340,9 +355,17 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
     }
     f->shape_type_ = shape_type;
     f->base_ = base;
+    f->made_ = log.made;
     f->table_changed_ = true;
     f->read_shapes_in_place();
     return f;
+}
+
+// Over a regular file of its name only: shapelib would write it through a
+// link.
+bool shapefile::write_code_page(bool& created, std::string& error) const {
+    const std::string cpg = code_page_ == CP_UTF8 ? "UTF-8" : std::to_string(code_page_);
+    return write_output_text(base_ + ".cpg", cpg, error, &created);
 }
 
 // A shape read is turned into host geometry and let go before the next read,
@@ -352,13 +375,20 @@ void shapefile::read_shapes_in_place() {
     SHPSetFastModeReadObject(shp_, TRUE);
 }
 
+// The table is trimmed through a descriptor of its own, taken before shapelib
+// closes it: the file at its name may no longer be this table by then.
 shapefile::~shapefile() {
     if (shp_)
         SHPClose(shp_);
     if (dbf_) {
         const long long size = table_size();
+        const bool trims = !read_only_ && table_changed_;
+        const int fd = trims ? ::dup(::fileno(reinterpret_cast<FILE*>(dbf_->fp))) : -1;
         DBFClose(dbf_);
-        trim_table(size);
+        if (fd >= 0) {
+            trim_table(fd, size);
+            ::close(fd);
+        }
     }
 }
 
@@ -367,13 +397,10 @@ long long shapefile::table_size() const {
            static_cast<long long>(dbf_->nRecordLength) * dbf_->nRecords + 1;
 }
 
-void shapefile::trim_table(long long size) const {
-    if (read_only_ || !table_changed_)
-        return;
-    const std::string path = base_ + ".dbf";
+void shapefile::trim_table(int fd, long long size) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > size)
-        (void)::truncate(path.c_str(), static_cast<off_t>(size));
+    if (::fstat(fd, &st) == 0 && st.st_size > size)
+        (void)::ftruncate(fd, static_cast<off_t>(size));
 }
 
 int shapefile::record_count() const {
@@ -403,12 +430,15 @@ std::u16string shapefile::decode(const char* text) const {
     return ko_win::to_utf16(code_page_, text ? text : "");
 }
 
+// DBFUpdateHeader has flushed the table's stream, so its descriptor holds
+// every byte, and shapelib places the stream anew before each transfer.
 void shapefile::flush() {
     if (read_only_)
         return;
     SHPWriteHeader(shp_);
     DBFUpdateHeader(dbf_);
-    trim_table(table_size());
+    if (table_changed_)
+        trim_table(::fileno(reinterpret_cast<FILE*>(dbf_->fp)), table_size());
 }
 
 } // namespace ko_host

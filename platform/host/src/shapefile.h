@@ -2,10 +2,13 @@
 // table of .dbf, read and written record by record. Texts of the table are in
 // the code page its .cpg file names (the ANSI code page when there is none);
 // new tables are written in the ANSI code page with a .cpg file saying so.
+// A text value with characters the table's code page lacks is written with
+// them replaced, and counted in the record of changed texts.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <shapefil.h>
 
@@ -24,6 +27,11 @@ public:
     // Makes new empty .shp, .shx and .dbf files of a shape type (SHPT_*).
     static std::unique_ptr<shapefile> create(const std::string& base, int shape_type,
                                              std::string& error);
+    // The files create made, in order.
+    const std::vector<std::string>& made_files() const { return made_; }
+    // Writes the code page file of a new table, which says the table is in
+    // the ANSI code page; created tells whether the file was made here.
+    bool write_code_page(bool& created, std::string& error) const;
     ~shapefile();
     shapefile(const shapefile&) = delete;
     shapefile& operator=(const shapefile&) = delete;
@@ -66,11 +74,15 @@ public:
 private:
     shapefile() = default;
     std::string encode(const std::u16string& text) const;
+    // Counts a text value of a column that the table's code page could not
+    // hold as given, in the record of changed texts.
+    void note_changed_text(int column, const std::u16string& given,
+                           const std::string& written) const;
     std::u16string decode(const char* text) const;
     // Cuts what a shorter record length left behind the end marker (a
-    // deleted column does not shorten the file), so that the table is
-    // exactly its header, its records and the end marker.
-    void trim_table(long long size) const;
+    // deleted column does not shorten the file), so that the table, open on
+    // fd, is exactly its header, its records and the end marker.
+    static void trim_table(int fd, long long size);
     long long table_size() const;
     void read_shapes_in_place();
     // What keeps the .shp, .shx and .dbf from agreeing on the records; empty
@@ -78,6 +90,7 @@ private:
     std::string count_fault() const;
 
     std::string base_;
+    std::vector<std::string> made_;
     bool table_changed_ = false;
     SHPHandle shp_ = nullptr;
     DBFHandle dbf_ = nullptr;

@@ -2,7 +2,9 @@
 // and from host fields, values to and from variants.
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
+#include "ko_host_standin.h"
 #include "ko_win_standin.h"
 #include "shapefile.h"
 
@@ -11,6 +13,12 @@ using namespace Esrigeometry_tlb;
 
 namespace ko_host {
 namespace {
+
+// The record of changed texts: one entry per table column, so that a
+// program that never clears it keeps a bounded memory all the same.
+const size_t max_changed_columns = 1000;
+std::mutex g_changed_mutex;
+std::vector<changed_text> g_changed;
 
 struct object_deleter {
     void operator()(SHPObject* o) const { SHPDestroyObject(o); }
@@ -342,9 +350,42 @@ bool shapefile::write_value(int record, int column, const VARIANT& value) {
     char name[XBASE_FLDNAME_LEN_READ + 1];
     int width = 0, decimals = 0;
     DBFGetFieldInfo(dbf_, column, name, &width, &decimals);
-    std::string text = encode(bstr_text(v.v.bstrVal));
+    // The text is converted once per value, and whether it lost a character
+    // comes with the conversion: a value that converts costs nothing more.
+    const std::u16string given = bstr_text(v.v.bstrVal);
+    bool replaced = false;
+    std::string text = ko_win::from_utf16(code_page_, given, replaced);
     cut(text, static_cast<size_t>(width), code_page_ == CP_UTF8);
+    if (replaced)
+        note_changed_text(column, given, text);
     return DBFWriteStringAttribute(dbf_, record, column, text.c_str());
+}
+
+void shapefile::note_changed_text(int column, const std::u16string& given,
+                                  const std::string& written) const {
+    char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+    DBFGetFieldInfo(dbf_, column, name, nullptr, nullptr);
+    const std::string shp = base_ + ".shp";
+    const std::string field = ko_win::utf16_to_utf8(decode(name));
+    std::lock_guard<std::mutex> lock(g_changed_mutex);
+    for (changed_text& entry : g_changed)
+        if (entry.shapefile == shp && entry.field == field) {
+            ++entry.count;
+            return;
+        }
+    if (g_changed.size() < max_changed_columns)
+        g_changed.push_back({shp, field, code_page_, 1, ko_win::utf16_to_utf8(given),
+                             ko_win::utf16_to_utf8(decode(written.c_str()))});
+}
+
+std::vector<changed_text> changed_texts() {
+    std::lock_guard<std::mutex> lock(g_changed_mutex);
+    return g_changed;
+}
+
+void clear_changed_texts() {
+    std::lock_guard<std::mutex> lock(g_changed_mutex);
+    g_changed.clear();
 }
 
 } // namespace ko_host

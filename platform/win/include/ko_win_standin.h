@@ -46,6 +46,9 @@ bool set_ansi_code_page(UINT code_page);
 // Conversions that never fail: what cannot be converted becomes U+FFFD or '?'.
 std::u16string to_utf16(UINT code_page, const std::string& text);
 std::string from_utf16(UINT code_page, const std::u16string& text);
+// The same, telling whether a character was replaced: one the code page
+// lacks, or a lone surrogate, which UTF-8 cannot hold.
+std::string from_utf16(UINT code_page, const std::u16string& text, bool& replaced);
 std::u16string ansi_to_utf16(const std::string& text);
 std::string utf16_to_ansi(const std::u16string& text);
 std::string ansi_to_utf8(const std::string& text);
@@ -98,8 +101,10 @@ bool read_input_file(const std::string& native, size_t max_size, std::string& co
 // never through a link at its name: a symbolic link there is refused with
 // ELOOP (EEXIST with O_EXCL), a file with another name as well (a hard link)
 // with EMLINK, anything but a regular file with EINVAL. O_TRUNC empties the
-// file only once it has passed. The descriptor, or -1 with errno.
-int open_output_file(const std::string& native, int flags);
+// file only once it has passed. The descriptor, or -1 with errno. created,
+// when given, tells whether this opening made the file (it was not there):
+// with O_CREAT the file is then first asked for as a new one.
+int open_output_file(const std::string& native, int flags, bool* created = nullptr);
 // Writes all of the text to the descriptor, going on after an interrupted
 // write; false with errno when a write fails.
 bool write_all(int fd, const std::string& text);
@@ -114,16 +119,31 @@ bool write_all(int fd, const std::string& text);
 // target is then as it was and the new file gone.
 bool replace_file(const std::string& target, const std::string& base, const std::string& text);
 
-// --- Outputs the run-time library's fopen refused to open for writing (a
-// folder or a link at the name, a folder that is not there, no permission):
-// the system's own writers report such a failure to a receiver of their own
-// library, so this is what a host can tell its user of it. The Linux path and
-// the errno, in order; the first 100 are kept.
+// --- The record of output files: every file the run-time library's fopen
+// opened or refused to open for writing (the system's own writers and its
+// projection files), and every file a host notes it made for the system
+// (note_output_file), in the order they came. The system's own writers
+// report a failure to a receiver of their own library, and keep no list of
+// what they made: this is what a host can tell its user of the files a build
+// wrote, could not write (a folder or a link at the name, a folder that is
+// not there, no permission), and made new. The first 10000 are kept.
+struct output_file {
+    std::string path; // Linux path
+    int error;        // 0: opened; else the errno of the refused opening
+    bool created;     // the opening made the file: it was not there before
+};
+std::vector<output_file> output_files();
+void note_output_file(const std::string& native, bool created);
+// Starts the record anew.
+void clear_output_files();
+
+// The refused ones of the record, the Linux path and the errno, in order.
 struct refused_output {
     std::string path;
     int error;
 };
 std::vector<refused_output> refused_outputs();
+// The same as clear_output_files.
 void clear_refused_outputs();
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else

@@ -154,7 +154,7 @@ void append_utf8(char32_t c, std::string& out) {
     }
 }
 
-bool encode_utf8(const char16_t* src, size_t len, bool strict, std::string& out) {
+bool encode_utf8(const char16_t* src, size_t len, bool strict, bool& replaced, std::string& out) {
     for (size_t i = 0; i < len; ++i) {
         char32_t c = src[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < len && src[i + 1] >= 0xDC00 &&
@@ -165,6 +165,7 @@ bool encode_utf8(const char16_t* src, size_t len, bool strict, std::string& out)
             if (strict)
                 return false;
             c = replacement;
+            replaced = true;
         }
         append_utf8(c, out);
     }
@@ -201,7 +202,7 @@ bool encode(UINT code_page, const char16_t* src, size_t len, bool strict, char d
             bool& used_default, std::string& out) {
     code_page = resolve_code_page(code_page);
     if (code_page == CP_UTF8)
-        return encode_utf8(src, len, strict, out);
+        return encode_utf8(src, len, strict, used_default, out);
     const byte_table* table = table_for(code_page);
     if (!table)
         return false;
@@ -235,9 +236,14 @@ std::u16string to_utf16(UINT code_page, const std::string& text) {
 }
 
 std::string from_utf16(UINT code_page, const std::u16string& text) {
+    bool replaced = false;
+    return from_utf16(code_page, text, replaced);
+}
+
+std::string from_utf16(UINT code_page, const std::u16string& text, bool& replaced) {
     std::string out;
-    bool used = false;
-    encode(code_page, text.data(), text.size(), false, '?', used, out);
+    replaced = false;
+    encode(code_page, text.data(), text.size(), false, '?', replaced, out);
     return out;
 }
 

@@ -16,7 +16,8 @@ UINT resolve_code_page(UINT code_page);
 bool decode(UINT code_page, const char* src, size_t len, bool strict, std::u16string& out);
 
 // Encodes UTF-16. Characters the code page lacks become default_char (and
-// used_default is set); strict UTF-8 fails on lone surrogates.
+// used_default is set); strict UTF-8 fails on lone surrogates, others become
+// U+FFFD (and used_default is set).
 bool encode(UINT code_page, const char16_t* src, size_t len, bool strict, char default_char,
             bool& used_default, std::string& out);
 

@@ -9,7 +9,9 @@
 // 'x' forms) is opened as an output: never through a link at its name (see
 // open_output_file). "w" still creates a new file or empties the one that is
 // there, "r+" still updates an existing file in place; "x" makes it new.
-// Reading ("r", "rb") is as the C library does it.
+// Every such opening, or its refusal, goes into the record of output files
+// (output_files), with whether it made the file. Reading ("r", "rb") takes
+// a regular file only (open_input_file).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,13 +25,20 @@
 
 namespace {
 
-std::mutex g_refused_mutex;
-std::vector<ko_win::refused_output> g_refused;
+// The record of output files, kept within a bound: a program that runs
+// build after build without starting it anew keeps a bounded memory.
+const size_t max_recorded_outputs = 10000;
+std::mutex g_outputs_mutex;
+std::vector<ko_win::output_file> g_outputs;
+
+void record_output(const std::string& native, int error, bool created) {
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    if (g_outputs.size() < max_recorded_outputs)
+        g_outputs.push_back({native, error, created});
+}
 
 void record_refusal(const char* path, int error) {
-    std::lock_guard<std::mutex> lock(g_refused_mutex);
-    if (g_refused.size() < 100)
-        g_refused.push_back({ko_win::native_path(path), error});
+    record_output(ko_win::native_path(path), error, false);
 }
 
 std::string native(const char* path) {
@@ -72,28 +81,27 @@ bool output_mode(const char* mode, int& flags, const char*& stdio_mode) {
     return true;
 }
 
-// The output's descriptor for a mode that writes, or -1 with errno.
+// The output's descriptor for a mode that writes, or -1 with errno; the
+// opening is recorded, whether it made the file, or its refusal.
 int open_output(const char* path, const char* mode, const char*& stdio_mode) {
     int flags = 0;
-    if (!output_mode(mode, flags, stdio_mode)) {
-        errno = EINVAL;
-        return -1;
-    }
-    return ko_win::open_output_file(native(path), flags);
+    const std::string name = native(path);
+    bool created = false;
+    const int fd = output_mode(mode, flags, stdio_mode)
+                       ? ko_win::open_output_file(name, flags, &created)
+                       : (errno = EINVAL, -1);
+    const int error = fd < 0 ? errno : 0;
+    record_output(name, error, created);
+    if (fd < 0)
+        errno = error;
+    return fd;
 }
 
 // The descriptor of a file opened as the mode asks, or -1 with errno: one
 // that is only read must be a regular file (a fifo would hold the reader).
 int open_file(const char* path, const char* mode, const char*& stdio_mode) {
-    if (!reads_only(mode)) {
-        const int fd = open_output(path, mode, stdio_mode);
-        if (fd < 0) {
-            const int error = errno;
-            record_refusal(path, error);
-            errno = error;
-        }
-        return fd;
-    }
+    if (!reads_only(mode))
+        return open_output(path, mode, stdio_mode);
     stdio_mode = mode;
     return ko_win::open_input_file(native(path));
 }
@@ -134,14 +142,30 @@ FILE* reopen_stream(const char* path, const char* mode, FILE* stream) {
 
 namespace ko_win {
 
+std::vector<output_file> output_files() {
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    return g_outputs;
+}
+
+void note_output_file(const std::string& native, bool created) {
+    record_output(native, 0, created);
+}
+
+void clear_output_files() {
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    g_outputs.clear();
+}
+
 std::vector<refused_output> refused_outputs() {
-    std::lock_guard<std::mutex> lock(g_refused_mutex);
-    return g_refused;
+    std::vector<refused_output> refused;
+    for (const output_file& output : output_files())
+        if (output.error != 0)
+            refused.push_back({output.path, output.error});
+    return refused;
 }
 
 void clear_refused_outputs() {
-    std::lock_guard<std::mutex> lock(g_refused_mutex);
-    g_refused.clear();
+    clear_output_files();
 }
 
 } // namespace ko_win

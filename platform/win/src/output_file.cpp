@@ -21,7 +21,18 @@ namespace ko_win {
 using descriptor::blocking;
 using descriptor::refuse;
 
-int open_output_file(const std::string& native, int flags) {
+int open_output_file(const std::string& native, int flags, bool* created) {
+    if (created != nullptr) {
+        *created = false;
+        if ((flags & (O_CREAT | O_EXCL)) == O_CREAT) {
+            // Asked for as a new file first: only then is it known to be this
+            // opening's own. One that is there is then opened as it stands.
+            const int fd = open_output_file(native, flags | O_EXCL, created);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+            flags &= ~O_CREAT;
+        }
+    }
     const int fd =
         ::open(native.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -36,7 +47,10 @@ int open_output_file(const std::string& native, int flags) {
     // Emptied only once it is known to be the output's own file.
     if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)
         return refuse(fd, errno);
-    return blocking(fd);
+    const int opened = blocking(fd);
+    if (created != nullptr)
+        *created = opened >= 0 && (flags & O_EXCL) != 0;
+    return opened;
 }
 
 bool write_all(int fd, const std::string& text) {

@@ -524,7 +524,8 @@ TEST(HostDocument, AShapefileThatDoesNotOpenIsNamedWithTheHostsReason) {
         // The host's reason names the file; the message says it once.
         const std::string shapefile = dir.file("area1/shape/sectl.shp");
         EXPECT_EQ(dir.file("document.json") + ": maps[0].layers[0]: cannot open the shapefile " +
-                      shapefile + " with its table",
+                      shapefile + ": the file " + dir.file("area1/shape/sectl.shx") +
+                      " does not exist",
                   message);
     }
 }

@@ -905,3 +905,136 @@ TEST(HostShapefile, AnAddedFieldKeepsTheTypeWidthAndDigitsOfItsModel) {
     EXPECT_EQ(10, precision);
     EXPECT_EQ(3, scale);
 }
+
+// A shapefile without its index or its table does not open, and the error
+// names the file that is not there; one that shapelib finds under its name
+// in capitals is there.
+TEST(HostShapefile, AShapefileWithoutItsIndexOrTableNamesTheMissingFile) {
+    temp_folder dir;
+    auto workspace = open_workspace(dir.path());
+    for (const char* ext : {".shp", ".shx", ".dbf"}) {
+        const std::string name = std::string("without_") + (ext + 1);
+        write_lines(dir.file(name));
+        std::filesystem::remove(dir.file(name + ext));
+        TComInterface<IFeatureClass> c;
+        EXPECT_FAILED(workspace->OpenFeatureClass(bstr(name), &c)) << ext;
+        const std::string error = ko_test::take_error_description();
+        EXPECT_NE(std::string::npos,
+                  error.find("cannot open the shapefile " + dir.file(name + ".shp") +
+                             ": the file " + dir.file(name + ext) + " does not exist"))
+            << error;
+    }
+    write_lines(dir.file("capitals"));
+    std::filesystem::rename(dir.file("capitals.shx"), dir.file("capitals.SHX"));
+    std::filesystem::rename(dir.file("capitals.dbf"), dir.file("capitals.DBF"));
+    EXPECT_TRUE(open_class(dir.path(), "capitals").IsBound());
+}
+
+// A class's table is trimmed through its own descriptor as the class
+// closes: the file that has taken its name by then stays as it is.
+TEST(HostShapefile, ATableIsTrimmedItselfNeverTheFileAtItsName) {
+    temp_folder dir;
+    auto c = create_class(open_workspace(dir.path()), "t", make_fields(esriGeometryPolyline, {}));
+    for (int i = 0; i < 3; ++i)
+        store_line(c, i);
+    // The first field takes the placeholder column's place: the rows get
+    // shorter, and the file keeps its length until it is trimmed.
+    auto field = make<IFieldEdit>(CLSID_Field);
+    field->put_Name(bstr("N"));
+    field->put_Type(esriFieldTypeSmallInteger);
+    ASSERT_EQ(S_OK, c->AddField(field));
+    std::filesystem::rename(dir.file("t.dbf"), dir.file("moved.dbf"));
+    const std::string other(10000, 'x');
+    std::ofstream(dir.file("t.dbf"), std::ios::binary) << other;
+    c = nullptr;
+    EXPECT_EQ(other, read_file(dir.file("t.dbf")));
+    DBFHandle dbf = DBFOpen(dir.file("moved.dbf").c_str(), "rb");
+    ASSERT_NE(nullptr, dbf);
+    EXPECT_EQ(3, DBFGetRecordCount(dbf));
+    EXPECT_EQ("N", field_name(dbf, 0));
+    const auto size = static_cast<std::uintmax_t>(dbf->nHeaderLength) +
+                      3u * static_cast<std::uintmax_t>(dbf->nRecordLength) + 1;
+    DBFClose(dbf);
+    EXPECT_EQ(size, std::filesystem::file_size(dir.file("moved.dbf")));
+}
+
+// A creation refused once its table was made (a field the table cannot
+// hold) removes the files it made and no other: a code page or projection
+// file of its name that was there stays as it was.
+TEST(HostShapefile, ARefusedCreationLeavesTheFilesThatWereThere) {
+    temp_folder dir;
+    std::ofstream(dir.file("new.cpg")) << "866";
+    std::ofstream(dir.file("new.prj")) << "the user's";
+    EXPECT_FALSE(create_class(open_workspace(dir.path()), "new",
+                              make_fields(esriGeometryPolyline, {{u8"Βάθος", esriFieldTypeDouble}}))
+                     .IsBound());
+    EXPECT_EQ("866", read_file(dir.file("new.cpg")));
+    EXPECT_EQ("the user's", read_file(dir.file("new.prj")));
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("new") + ext))) << ext;
+}
+
+// A text that the table's code page cannot hold is written with '?' for
+// each character the code page lacks, and counted per column in the record
+// of changed texts, with the first such value as given and as written; a
+// text that converts is not counted. The files of the new class go into the
+// record of output files: those it made as made, a code page file that was
+// there as written over.
+TEST(HostShapefile, TextsTheCodePageLacksAreChangedAndCountedPerColumn) {
+    temp_folder dir;
+    std::ofstream(dir.file("texts.cpg")) << "866";
+    ko_win::clear_output_files();
+    ko_host::clear_changed_texts();
+    auto c = create_class(open_workspace(dir.path()), "texts",
+                          make_fields(esriGeometryPolyline, {{"NAME", esriFieldTypeString, 20},
+                                                             {"NOTE", esriFieldTypeString, 20}}));
+    const char* const values[][2] = {
+        {u8"Lëtzebuerg", u8"Разлом"}, {u8"Разлом", u8"Разлом"}, {u8"Marnes à Süd", u8"日本"}};
+    for (const auto& row : values) {
+        TComInterface<IFeature> f;
+        c->CreateFeature(&f);
+        for (LONG i = 0; i < 2; ++i) {
+            VARIANT v = text_variant(row[i]);
+            EXPECT_EQ(S_OK, f->put_Value(2 + i, v));
+            VariantClear(&v);
+        }
+        EXPECT_EQ(S_OK, f->Store());
+    }
+    c = nullptr;
+    const std::vector<ko_host::changed_text> changed = ko_host::changed_texts();
+    ASSERT_EQ(2u, changed.size());
+    const struct {
+        const char* field;
+        long long count;
+        const char* first;
+        const char* written;
+    } expected[] = {{"NAME", 2, u8"Lëtzebuerg", "L?tzebuerg"}, {"NOTE", 1, u8"日本", "??"}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(dir.file("texts.shp"), changed[i].shapefile);
+        EXPECT_EQ(expected[i].field, changed[i].field);
+        EXPECT_EQ(1251u, changed[i].code_page);
+        EXPECT_EQ(expected[i].count, changed[i].count);
+        EXPECT_EQ(expected[i].first, changed[i].first);
+        EXPECT_EQ(expected[i].written, changed[i].written);
+    }
+    DBFHandle dbf = DBFOpen(dir.file("texts.dbf").c_str(), "rb");
+    ASSERT_NE(nullptr, dbf);
+    EXPECT_EQ("L?tzebuerg", std::string(DBFReadStringAttribute(dbf, 0, 0)));
+    EXPECT_EQ("Marnes ? S?d", std::string(DBFReadStringAttribute(dbf, 2, 0)));
+    EXPECT_EQ("??", std::string(DBFReadStringAttribute(dbf, 2, 1)));
+    DBFClose(dbf);
+    EXPECT_EQ("1251", read_file(dir.file("texts.cpg")));
+    const std::string info = run("ogrinfo -ro -al " + dir.file("texts.shp") + " 2>&1");
+    EXPECT_NE(std::string::npos, info.find("NAME (String) = Marnes ? S?d")) << info;
+    EXPECT_NE(std::string::npos, info.find(u8"NOTE (String) = Разлом")) << info;
+
+    const std::vector<ko_win::output_file> record = ko_win::output_files();
+    ASSERT_EQ(4u, record.size());
+    int i = 0;
+    for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"}) {
+        EXPECT_EQ(dir.file(std::string("texts") + ext), record[i].path);
+        EXPECT_EQ(0, record[i].error);
+        EXPECT_EQ(std::string(ext) != ".cpg", record[i++].created) << ext;
+    }
+    ko_host::clear_changed_texts();
+}

@@ -179,6 +179,53 @@ TEST(Crt, WritingModesOnARegularFile) {
     std::fclose(f);
 }
 
+// Every opening for writing goes into the record of output files, with
+// whether it made the file: only a file a build made may be removed after a
+// failure, never one that was there before ("w" empties it, "a" and "r+"
+// keep it). A refusal is recorded with its errno; a file only read is not
+// recorded.
+TEST(Crt, TheRecordOfOutputsSaysWhichFileEachOpeningMade) {
+    temp_registry temp;
+    const std::string there = temp.dir + "/there.prj";
+    put(there, "old");
+    fs::create_symlink(there, temp.dir + "/link.prj");
+    const struct {
+        const char* name;
+        const char* mode;
+        bool opened;
+        bool created;
+    } cases[] = {
+        {"/new_w.shp", "wb+", true, true},  {"/there.prj", "wt", true, false},
+        {"/new_a.txt", "a", true, true},    {"/there.prj", "a", true, false},
+        {"/there.prj", "r+b", true, false}, {"/new_x.dbf", "wbx", true, true},
+        {"/link.prj", "wt", false, false},  {"/there.prj", "rb", true, false},
+    };
+    ko_win::clear_output_files();
+    std::vector<ko_win::output_file> expected;
+    for (const auto& c : cases) {
+        const std::string native = temp.dir + c.name;
+        FILE* f = std::fopen(native.c_str(), c.mode);
+        EXPECT_EQ(c.opened, f != nullptr) << c.name << " " << c.mode;
+        if (f != nullptr)
+            std::fclose(f);
+        if (c.mode[0] != 'r' || c.mode[1] == '+')
+            expected.push_back({native, c.opened ? 0 : ELOOP, c.created});
+    }
+    ko_win::note_output_file(temp.dir + "/noted.cpg", true);
+    expected.push_back({temp.dir + "/noted.cpg", 0, true});
+    const std::vector<ko_win::output_file> record = ko_win::output_files();
+    ASSERT_EQ(expected.size(), record.size());
+    for (size_t i = 0; i < record.size(); ++i) {
+        EXPECT_EQ(expected[i].path, record[i].path) << i;
+        EXPECT_EQ(expected[i].error, record[i].error) << record[i].path;
+        EXPECT_EQ(expected[i].created, record[i].created) << record[i].path;
+    }
+    ASSERT_EQ(1u, ko_win::refused_outputs().size());
+    EXPECT_EQ(temp.dir + "/link.prj", ko_win::refused_outputs()[0].path);
+    ko_win::clear_output_files();
+    EXPECT_TRUE(ko_win::output_files().empty());
+}
+
 } // namespace
 
 // Inputs are read only when they are regular files, and a small file's bound
