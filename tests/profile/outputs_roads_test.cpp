@@ -213,7 +213,9 @@ TEST_F(OutputsRoads, AnOutputTheBuildCouldNotCompleteIsRemovedAndTheCorrectedRun
         const outcome failed = apply(road);
         EXPECT_EQ(1, failed.status) << road << "\n" << failed.out << failed.err;
         EXPECT_TRUE(has(failed.out, u8"[Ошибка!] Ошибка при выполнении.\n")) << failed.out;
-        EXPECT_FALSE(has(failed.err, u8"Ошибка при выполнении")) << failed.err;
+        // The box itself is printed on standard output only; standard error
+        // may name it in a line of its own about the dialog left open.
+        EXPECT_FALSE(has("\n" + failed.err, u8"\n[Ошибка!]")) << failed.err;
         EXPECT_TRUE(has(failed.err, "ko_host " + std::string(road) + ": not written: " + out +
                                         "/units.shp: removed, not complete: the build failed "
                                         "before its projection file " +
