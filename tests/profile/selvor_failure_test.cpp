@@ -205,7 +205,7 @@ TEST(SelvorFieldCopy, AFieldThatCannotBeCopiedEndsTheBuild) {
         add_line_cross(params, s, "faults", s.out("ticks.shp"));
         SetErrorInfo(0, nullptr);
         EXPECT_EQ(1, run_profile(&params)) << c.error;
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos, error.find(s.out("ticks.shp") + " " + c.error)) << error;
         EXPECT_FALSE(document_map(s.document(), "Профиль").IsBound()) << c.error;
         EXPECT_FALSE(file_exists(s.out("ramr/ramrl.shp"))) << c.error;

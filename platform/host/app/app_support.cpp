@@ -28,16 +28,6 @@ std::string take_utf8(BSTR text) {
     return result;
 }
 
-std::string take_host_error() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || !info)
-        return "";
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    info->Release();
-    return take_utf8(description);
-}
-
 void explain_failed_build(const std::string& command, const std::string& host_error,
                           const std::vector<std::string>& not_written) {
     const std::string prefix = "ko_host " + command + ": ";

@@ -21,11 +21,6 @@ std::string hex(HRESULT hr);
 // The text of a BSTR the caller owns, as UTF-8; the BSTR is freed.
 std::string take_utf8(BSTR text);
 
-// The description of the error information the thread holds, which a host
-// call that failed leaves behind; taken, so that it is told once. Empty
-// when there is none.
-std::string take_host_error();
-
 // Tells on standard error what the host application knows of a build that
 // failed, each line after "ko_host <command>: ": the host's last error when
 // a host call left one, and each output not written (as the caller names it:

@@ -504,7 +504,7 @@ int run(const build_options& options) {
     std::cout << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)")
               << "\n";
     if (result != 0) {
-        explain_failed_build("build", take_host_error(), not_written(outputs));
+        explain_failed_build("build", ko_win::take_error_description(), not_written(outputs));
         std::cerr << "ko_host build: the document is not saved\n";
         return 1;
     }

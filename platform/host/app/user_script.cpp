@@ -425,7 +425,7 @@ void user_player::click(TCustomForm* form, const user_step& step) {
     click_button(form, step);
     if (!open(form))
         return;
-    f_host_error = take_host_error();
+    f_host_error = ko_win::take_error_description();
     f_not_written.clear();
     for (const ko_win::refused_output& output : ko_win::refused_outputs())
         f_not_written.push_back(output.path + ": " + std::strerror(output.error));

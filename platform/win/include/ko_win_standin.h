@@ -114,6 +114,11 @@ bool write_all(int fd, const std::string& text);
 // target is then as it was and the new file gone.
 bool replace_file(const std::string& target, const std::string& base, const std::string& text);
 
+// --- Error information. The description of the error information the
+// thread holds (a failed call's reason), as UTF-8; taken, so that the thread
+// holds none after it and the reason is told once. Empty when there is none.
+std::string take_error_description();
+
 // --- Outputs the run-time library's fopen refused to open for writing (a
 // folder or a link at the name, a folder that is not there, no permission):
 // the system's own writers report such a failure to a receiver of their own
