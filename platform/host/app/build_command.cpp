@@ -203,8 +203,7 @@ build_options parse(const arguments& args) {
 }
 
 std::string dataset_name(IFeatureLayer* layer) {
-    TComInterface<IFeatureClass> feature_class;
-    layer->get_FeatureClass(&feature_class);
+    TComInterface<IFeatureClass> feature_class = feature_class_of(layer);
     TComInterface<IDataset> dataset;
     if (!feature_class ||
         FAILED(feature_class->QueryInterface(IID_IDataset, reinterpret_cast<void**>(&dataset))))
