@@ -23,8 +23,10 @@ std::string take_utf8(BSTR text);
 
 // Tells on standard error what the host application knows of a build that
 // failed, each line after "ko_host <command>: ": the host's last error when
-// a host call left one, and each output not written (as the caller names it:
-// not on disk after the build, or refused with its reason).
+// the build left one (why it failed, on one line: a value quoted from the
+// user's data may hold control characters), and each output not written (as
+// the caller names it: not on disk after the build, or refused with its
+// reason).
 void explain_failed_build(const std::string& command, const std::string& host_error,
                           const std::vector<std::string>& not_written);
 
