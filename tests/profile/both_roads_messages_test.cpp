@@ -1,6 +1,8 @@
 // What both roads to a build tell of a user's own data, on copies of the
 // sample document: ko_host build and ko_host click, which plays the dialog
-// with its defaults. A value that does not convert is named where it stands.
+// with its defaults. A value that does not convert is named where it stands,
+// coordinates in degrees are warned of, and a document in a folder the
+// system's code page cannot hold is refused before the dialog opens.
 #include <shapefil.h>
 
 #include <filesystem>
@@ -134,6 +136,119 @@ TEST_F(BothRoads, AHeightThatIsATextIsQuotedOnOneLine) {
             << out;
         EXPECT_EQ(std::string::npos, out.find('\x1b')) << out;
     }
+}
+
+const char* const geographic_wkt =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
+// The feature layers of a described map, into groups, by name.
+void feature_layer_names(const nlohmann::json& layers, std::vector<std::string>& names) {
+    for (const auto& layer : layers) {
+        if (layer["type"] == "group")
+            feature_layer_names(layer["layers"], names);
+        else
+            names.push_back(layer["name"]);
+    }
+}
+
+// A map in degrees: its own coordinate system geographic, or none and its
+// layers' geographic. Both roads build as before and warn; the sample's own
+// map, in UTM metres, gives no warning.
+TEST_F(BothRoads, CoordinatesInDegreesAreWarnedOf) {
+    copy_sample();
+    const std::string map_name = document("build")["maps"][0]["name"];
+    for (const std::string road : roads) {
+        int status = -1;
+        const std::string out = on(road, status);
+        ASSERT_EQ(0, status) << road << "\n" << out;
+        EXPECT_EQ(std::string::npos, out.find("warning: the focus map")) << out;
+        std::filesystem::remove_all(root.path("/" + road + "/geols1"));
+    }
+    const std::string in_degrees = u8": its coordinates are degrees, but the scales take metres";
+    for (const std::string road : roads) {
+        nlohmann::json description = document(road);
+        description["maps"][0]["spatial_reference"] = {{"wkt", geographic_wkt}};
+        set_document(road, description);
+        int status = -1;
+        const std::string out = on(road, status);
+        EXPECT_EQ(0, status) << road << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find(u8"Разрез построен!")) << out;
+        const std::string warning = line_with(out, in_degrees);
+        EXPECT_EQ(0u, warning.rfind("ko_host " + road + ": warning: the focus map \"" + map_name +
+                                        "\" has the geographic coordinate system ",
+                                    0))
+            << out;
+        std::filesystem::remove_all(root.path("/" + road + "/geols1"));
+    }
+    // No system of the map's own: the layers' are geographic, every one.
+    for (const std::string road : roads) {
+        nlohmann::json description = document(road);
+        description["maps"][0]["spatial_reference"] = nullptr;
+        set_document(road, description);
+        std::vector<std::string> names;
+        feature_layer_names(description["maps"][0]["layers"], names);
+        std::string layers;
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(root.path("/" + road + "/area1")))
+            if (entry.path().extension() == ".prj")
+                std::ofstream(entry.path()) << geographic_wkt;
+        for (const std::string& name : names)
+            layers += (layers.empty() ? "\"" : ", \"") + name + "\"";
+        int status = -1;
+        const std::string out = on(road, status);
+        EXPECT_EQ(0, status) << road << "\n" << out;
+        const std::string warning =
+            "ko_host " + road + ": warning: the focus map \"" + map_name +
+            "\" has no coordinate system, and the coordinate systems of its layers " + layers +
+            " are geographic: their coordinates are degrees, but the scales take metres";
+        EXPECT_EQ(0u, line_with(out, warning).rfind(warning, 0)) << out;
+        std::filesystem::remove_all(root.path("/" + road + "/geols1"));
+    }
+}
+
+// A document whose folder, or the folder of one of whose layers, the ANSI
+// code page 1251 cannot hold: both roads refuse it before anything is
+// done, naming the folder; the click opens no dialog.
+TEST_F(BothRoads, AFolderTheCodePageCannotHoldIsRefusedFirst) {
+    const std::string outside = root.path("/out");
+    const std::string save = root.path("/saved.json");
+    // The document in a folder of its own name.
+    copy_sample(u8"/Müller");
+    for (const std::string road : roads) {
+        int status = -1;
+        const std::string out = on(road, status, u8"/Müller", outside + "/r.shp", save);
+        EXPECT_EQ(2, status) << road << "\n" << out;
+        const std::string refusal = "ko_host " + road + ": the ANSI code page 1251 cannot hold " +
+                                    root.path(u8"/Müller/" + road) +
+                                    ", the folder of the document document.json\n";
+        EXPECT_NE(std::string::npos, out.find(refusal)) << out;
+        EXPECT_EQ(std::string::npos, out.find("step 1")) << out;
+    }
+    // The first layer's data in such a folder.
+    copy_sample();
+    for (const std::string road : roads) {
+        std::filesystem::rename(root.path("/" + road + "/area1/shape"),
+                                root.path("/" + road + u8"/area1/façade"));
+        std::string text = read_file(root.path("/" + road + "/document.json"));
+        for (size_t at; (at = text.find("area1/shape/")) != std::string::npos;)
+            text.replace(at, 12, u8"area1/façade/");
+        std::ofstream(root.path("/" + road + "/document.json")) << text;
+        const nlohmann::json description = document(road);
+        int status = -1;
+        const std::string out = on(road, status, "", outside + "/r.shp", save);
+        EXPECT_EQ(2, status) << road << "\n" << out;
+        const std::string refusal =
+            "ko_host " + road + ": the ANSI code page 1251 cannot hold " +
+            root.path("/" + road + u8"/area1/façade") + ", the folder of the layer \"" +
+            description["maps"][0]["layers"][0]["name"].get<std::string>() + "\" of the map \"" +
+            description["maps"][0]["name"].get<std::string>() + "\"\n";
+        EXPECT_NE(std::string::npos, out.find(refusal)) << out;
+        EXPECT_EQ(std::string::npos, out.find("step 1")) << out;
+        EXPECT_FALSE(std::filesystem::exists(root.path("/" + road + "/geols1"))) << road;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(std::filesystem::exists(root.path("/saved.json")));
 }
 
 } // namespace

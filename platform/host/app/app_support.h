@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "esri_com/esriframework_tlb.h"
 #include "ko_win_standin.h"
 
 namespace ko_host_app {
@@ -60,5 +61,20 @@ std::string system_path(const std::string& utf8);
 // (ko_host::check_save_target: a shapefile, another file, a read-only
 // description, a folder that does not exist).
 void check_save_path(const std::string& utf8);
+
+// Refuses, before anything is done, a document whose folder, or the folder
+// of any of whose layers' data, the ANSI code page cannot hold; the message
+// names the folder and whose it is. The dialog derives its output folders
+// from the section layer's folder, which would reach the system with '?' in
+// place of each letter the code page lacks, and name no folder there.
+void check_document_folders(const std::string& document,
+                            Esriframework_tlb::IApplication* application);
+
+// Warns on standard error ("ko_host <command>: warning: ...") when the
+// coordinates the build takes are degrees: the focus map's coordinate system
+// is geographic, or the map has none and layers of it have geographic ones.
+// The scales take metres, so such a build draws a profile of a few
+// thousandths of a millimetre; it is still built.
+void warn_of_degrees(const std::string& command, Esriframework_tlb::IApplication* application);
 
 } // namespace ko_host_app

@@ -595,6 +595,12 @@ int run(const build_options& options) {
         document->get_FocusMap(&map);
     if (!map)
         throw bad_input("the document has no focus map");
+    try {
+        check_document_folders(options.document, application);
+    } catch (const path_error& e) {
+        throw bad_input(e.what());
+    }
+    warn_of_degrees("build", application);
     const std::string saved = options.save.empty() ? options.document : options.save;
     TStringList outputs; // the output names the checks accepted, in their order
     int result = 1;
