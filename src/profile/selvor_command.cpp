@@ -23,7 +23,12 @@ Tko_selvor_command_implImpl::Tko_selvor_command_implImpl(IUnknown* outer)
     f_bitmap->LoadFromResourceID(ko_selvor_module().resource_instance(), command_bitmap_id);
 }
 
-Tko_selvor_command_implImpl::~Tko_selvor_command_implImpl() {}
+// The bitmap goes (freeing its handle) and the application is released; the
+// bases then release the connected sinks and the module's lock.
+Tko_selvor_command_implImpl::~Tko_selvor_command_implImpl() {
+    f_bitmap.reset();
+    f_application.Reset();
+}
 
 HRESULT Tko_selvor_command_implImpl::UpdateRegistry(bool do_register) {
     return ko_update_class_registry(CLSID_ko_selvor_command_impl, PROGID_ko_selvor_command_impl,

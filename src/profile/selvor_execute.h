@@ -30,8 +30,14 @@ class Tko_selvor_izolin_params;
 class Tko_selvor_params;
 
 // Runs one build: 0 when the section was built, nonzero when it failed. No
-// exception leaves it; one that ends the build gives 1.
+// exception leaves it; one that ends the build gives 1. A failed build
+// leaves error information that says why (leave_build_failure).
 int run_profile(Tko_selvor_params* params);
+
+// Leaves error information for the host that says why the build failed: the
+// reason (text of the ANSI code page), after the reason a failed host call
+// left just before, which stays.
+void leave_build_failure(const char* reason) noexcept;
 
 // The projection text of every output: a neutral transverse Mercator frame
 // whose unit of 0.01 m makes the coordinates paper centimetres.
@@ -87,6 +93,12 @@ public:
 
 private:
     enum shape_kind { lines_shape, polygon_shape };
+
+    // A step's failure: the reason left for the host, and the result 1.
+    static int failed(const std::string& reason) {
+        leave_build_failure(reason.c_str());
+        return 1;
+    }
 
     bool next_feature(Esrigeodatabase_tlb::IFeatureCursor* cursor,
                       TComInterface<Esrigeodatabase_tlb::IFeature>& feature);

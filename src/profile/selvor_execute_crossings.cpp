@@ -56,7 +56,7 @@ int Tko_selvor_execute::build_segment_functions() {
     // infinities into every tick and area.
     if (!std::isfinite(top) || !std::isfinite(bottom) || !std::isfinite(left) ||
         !std::isfinite(right))
-        return 1;
+        return failed("Уровни рисунка профиля не являются конечными числами.");
     upper->set(left, top, true);
     upper->set(right, top, true);
     lower->set(left, bottom, true);

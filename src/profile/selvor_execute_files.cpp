@@ -17,10 +17,16 @@ const char* const selvor_prj_text =
 
 // The folder part of the path with every missing parent. A path without a
 // folder part (an empty one included) raises the class library's
-// input-output error, which ends the build. False when a folder cannot be
-// made; the output is then still attempted and fails there.
+// input-output error, which ends the build, naming the output. False when a
+// folder cannot be made; the output is then still attempted and fails there.
 bool Tko_selvor_execute::make_folders(const char* path) {
-    return ForceDirectories(ExtractFilePath(path));
+    try {
+        return ForceDirectories(ExtractFilePath(path));
+    } catch (const EInOutError& e) {
+        throw EInOutError("Не создаётся папка выходного файла \"" + String(path) +
+                              "\": в имени нет папки.",
+                          e.ErrorCode);
+    }
 }
 
 // Writes the projection text, once and with no line end, into the path with

@@ -113,6 +113,8 @@ int Tko_selvor_execute::write_axes(const std::string& axis_file, const std::stri
         result = f_axis_builder->write_lines(axis_file.c_str());
     if (result == 0)
         result = f_axis_builder->write_labels(text_file.c_str());
+    if (result != 0)
+        failed("Не записываются оси рисунка в файлы " + axis_file + " и " + text_file + ".");
     return result;
 }
 
@@ -147,7 +149,7 @@ int Tko_selvor_execute::write_relief() {
     f_relief_frame = frame;
     if (!box_is_finite(values) || !box_is_finite(frame) || !object_is_finite(*f_relief_line) ||
         !object_is_finite(*f_sea_line))
-        return 1;
+        return failed("Координаты рисунка рельефа в масштабе не являются конечными числами.");
 
     TComInterface<IFeatureClass> relief_class =
         create_shape_feature_class(relief_file.c_str(), esriGeometryPolyline, 0, 0);
@@ -221,7 +223,8 @@ int Tko_selvor_execute::write_graph(Tko_selvor_izolin_params* entry, Tko_op2d* g
     transform->set_box_to_box(source, f_relief_frame);
     transform->transform_object(*graph);
     if (!box_is_finite(source) || !object_is_finite(*graph))
-        return 1;
+        return failed(std::string("Координаты рисунка \"") + group_name +
+                      "\" в масштабе не являются конечными числами.");
 
     TComInterface<IFeatureClass> graph_class =
         create_shape_feature_class(graph_file.c_str(), esriGeometryPolyline, 0, 0);

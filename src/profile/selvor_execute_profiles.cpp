@@ -4,6 +4,7 @@
 #include "profile/selvor_execute.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include <sysutils.hpp>
@@ -47,13 +48,69 @@ TComInterface<IGeometry> projected_shape(IFeature* feature, ISpatialReference* r
     return shape;
 }
 
-// A number that is no finite number is read like one that is no number at
-// all: it ends the build.
-double finite_value(const Variant& value) {
-    const double number = VarToDouble(value);
-    if (!std::isfinite(number))
-        throw EConvertError("Значение изолинии не является конечным числом.");
-    return number;
+LONG object_id(IFeature* feature) {
+    LONG oid = -1;
+    feature->get_OID(&oid);
+    return oid;
+}
+
+String layer_name(IFeatureLayer* layer) {
+    BSTR name = nullptr;
+    layer->get_Name(&name);
+    return host_string_text(name);
+}
+
+// What a value is, for a message: its kind, and the text or the number.
+String value_kind(const Variant& value) {
+    switch (value.Type()) {
+    case VT_NULL:
+        return "пустое значение (null)";
+    case VT_BSTR:
+        return "текст \"" + VarToStr(value) + "\"";
+    case VT_R4:
+    case VT_R8: {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", VarToDouble(value));
+        return String("число ") + text;
+    }
+    default:
+        return "значение типа " + IntToStr(value.Type());
+    }
+}
+
+// The isoline's value as the class library converts it. A value that is no
+// finite number (a null, a text that is no number) ends the build with the
+// library's conversion error, which names where the value stands, so that
+// the user can mend it: the layer, the field, the object and the value.
+double isoline_value(IFeatureLayer* layer, const std::string& field_name, IFeature* feature,
+                     const Variant& value) {
+    double number = 0.0;
+    bool converted = true;
+    try {
+        number = VarToDouble(value);
+    } catch (const Exception&) {
+        converted = false;
+    }
+    if (converted && std::isfinite(number))
+        return number;
+    throw EConvertError("Значение поля " + field_name + " объекта " + IntToStr(object_id(feature)) +
+                        " слоя \"" + layer_name(layer) +
+                        "\" не преобразуется в конечное число: " + value_kind(value) + ".");
+}
+
+// Why a section object gives no section line.
+String section_failure(IFeature* feature) {
+    if (!feature)
+        return "Не задан объект линии профиля.";
+    const String object = "Объект " + IntToStr(object_id(feature)) + " линии профиля ";
+    TComInterface<IGeometry> shape;
+    feature->get_Shape(&shape);
+    if (!shape)
+        return object + "не имеет формы.";
+    const esriGeometryType type = geometry_type(shape);
+    if (type != esriGeometryPolyline && type != esriGeometryLine)
+        return object + "не является линией (тип геометрии " + IntToStr(type) + ").";
+    return object + "имеет меньше двух точек.";
 }
 
 } // namespace
@@ -95,7 +152,8 @@ bool Tko_selvor_execute::read_shape(IFeature* feature, shape_kind kind) {
         points_to_path(points, *f_feature_shape->add_part());
     }
     if (!object_is_finite(*f_feature_shape))
-        throw EConvertError("Координаты объекта не являются конечными числами.");
+        throw EConvertError("Координаты объекта " + IntToStr(object_id(feature)) +
+                            " не являются конечными числами.");
     return true;
 }
 
@@ -109,8 +167,11 @@ int Tko_selvor_execute::read_section_line() {
         for (unsigned i = 0; i < f_feature_shape->count(); ++i)
             f_section_path->append(*f_feature_shape->part(i), false);
     }
-    if (f_section_path->count() < 2 || !std::isfinite(section_length()))
-        return 1;
+    if (f_section_path->count() < 2)
+        return failed(section_failure(feature));
+    if (!std::isfinite(section_length()))
+        return failed("Длина линии профиля (объект " + IntToStr(object_id(feature)) +
+                      ") не является конечным числом.");
     f_profile_cross->section()->assign(*f_section_path);
     return 0;
 }
@@ -146,7 +207,8 @@ bool Tko_selvor_execute::scan_isolines(IFeatureLayer* layer, const std::string& 
         const Variant held(value);
         VariantClear(&value);
         require_read(read);
-        f_profile_cross->add_crossings(*f_feature_shape, finite_value(held));
+        f_profile_cross->add_crossings(*f_feature_shape,
+                                       isoline_value(layer, field_name, feature, held));
     }
     f_profile_cross->build_profile_curve(*f_cross_result);
     curve->assign(*f_cross_result);

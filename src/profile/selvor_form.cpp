@@ -57,9 +57,15 @@ Tko_selvor_form::Tko_selvor_form(TComponent* Owner) : TForm(Owner) {
     f_used_file_names = std::make_unique<TStringList>();
 }
 
-// The parameter set, the layer holder and the name list go with their
-// holders before the controls, which the form owns.
-Tko_selvor_form::~Tko_selvor_form() {}
+// The name list, the layer holder and the parameter set go, and the
+// application is released, before the class library destroys the controls,
+// which the form owns.
+Tko_selvor_form::~Tko_selvor_form() {
+    f_used_file_names.reset();
+    f_feature_layer.reset();
+    f_params.reset();
+    f_application.Reset();
+}
 
 void Tko_selvor_form::create_controls() {
     f_sect_panel = place(new Tko_arcgis_layer_object_panel(this), f_sect_tab_sheet, alTop, true);

@@ -200,6 +200,9 @@ private:
 // of the ANSI code page) as its description; the result is
 // DISP_E_EXCEPTION.
 HRESULT ko_exception_to_error_info(REFIID iid, REFCLSID clsid, const char* message) noexcept;
+// The same with a description of the host's characters (UTF-16); a null
+// description sets none.
+HRESULT ko_error_info(REFIID iid, REFCLSID clsid, const OLECHAR* description) noexcept;
 
 // Runs body under the rule. Besides the class library's exceptions, any
 // other exception is answered the same way (with what() as description, or

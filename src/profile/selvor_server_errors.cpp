@@ -3,7 +3,7 @@
 
 #include "profile/selvor_server.h"
 
-HRESULT ko_exception_to_error_info(REFIID iid, REFCLSID clsid, const char* message) noexcept {
+HRESULT ko_error_info(REFIID iid, REFCLSID clsid, const OLECHAR* description) noexcept {
     ICreateErrorInfo* create = nullptr;
     if (FAILED(CreateErrorInfo(&create)) || !create)
         return DISP_E_EXCEPTION;
@@ -13,15 +13,8 @@ HRESULT ko_exception_to_error_info(REFIID iid, REFCLSID clsid, const char* messa
         create->SetSource(prog_id);
         CoTaskMemFree(prog_id);
     }
-    const int length = MultiByteToWideChar(CP_ACP, 0, message, -1, nullptr, 0);
-    if (length > 0) {
-        OLECHAR* description = static_cast<OLECHAR*>(CoTaskMemAlloc(sizeof(OLECHAR) * length));
-        if (description) {
-            MultiByteToWideChar(CP_ACP, 0, message, -1, description, length);
-            create->SetDescription(description);
-            CoTaskMemFree(description);
-        }
-    }
+    if (description)
+        create->SetDescription(const_cast<OLECHAR*>(description));
     IErrorInfo* info = nullptr;
     if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info))) &&
         info) {
@@ -30,4 +23,17 @@ HRESULT ko_exception_to_error_info(REFIID iid, REFCLSID clsid, const char* messa
     }
     create->Release();
     return DISP_E_EXCEPTION;
+}
+
+HRESULT ko_exception_to_error_info(REFIID iid, REFCLSID clsid, const char* message) noexcept {
+    const int length = MultiByteToWideChar(CP_ACP, 0, message, -1, nullptr, 0);
+    OLECHAR* description = nullptr;
+    if (length > 0) {
+        description = static_cast<OLECHAR*>(CoTaskMemAlloc(sizeof(OLECHAR) * length));
+        if (description)
+            MultiByteToWideChar(CP_ACP, 0, message, -1, description, length);
+    }
+    const HRESULT result = ko_error_info(iid, clsid, description);
+    CoTaskMemFree(description);
+    return result;
 }

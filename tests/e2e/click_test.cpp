@@ -135,12 +135,12 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
 }
 
 // A build that fails: the click says why as the build command does, with
-// the host's last error or the output the system's own writer could not
-// open, and saves nothing. A link at the relief's name, which the host
-// refuses to write through; a relief file in a folder that is a file; a
-// folder where the relief's axis file goes, whose projection file, and that
-// of the label file never made, are removed, while the relief, complete,
-// stays.
+// the host's last error (the host's reason, then what the system met then)
+// or the output the system's own writer could not open, and saves nothing.
+// A link at the relief's name, which the host refuses to write through; a
+// relief file in a folder that is a file; a folder where the relief's axis
+// file goes, whose projection file, and that of the label file never made,
+// are removed, while the relief, complete, stays.
 TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
     const std::string sample = folder.path("/click");
     std::filesystem::create_directories(sample + "/geols1/ramr");
@@ -151,12 +151,14 @@ TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
         std::string script;
         std::string reported;
     } cases[] = {
-        {u8R"([{"click": "Применить"}])", "the host reports: cannot create the shapefile " +
-                                              sample + "/geols1/ramr/ramrl.shp: the file " +
-                                              sample + "/geols1/ramr/ramrl.shp is a symbolic link"},
+        {u8R"([{"click": "Применить"}])",
+         "the host reports: cannot create the shapefile " + sample +
+             "/geols1/ramr/ramrl.shp: the file " + sample +
+             "/geols1/ramr/ramrl.shp is a symbolic link; an output is never written through a "
+             u8"link — "},
         {u8R"([{"tab": "Рельеф"}, {"file": "blocker/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
-         "the host reports: no folder " + sample + "/blocker\n"},
+         "the host reports: no folder " + sample + u8"/blocker — "},
         {u8R"([{"tab": "Рельеф"}, {"file": "axes/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
          "not written: " + sample + "/axes/r_axis.shp: Is a directory; the projection file " +

@@ -1,5 +1,6 @@
 // The host application's build command on a copy of the sample document:
 // a whole build from the command line, and the options it refuses.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -222,13 +223,28 @@ TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
     };
     std::filesystem::create_directories(root.path("/sample/old"));
     std::ofstream(root.path("/sample/old/r.dbf")) << "old";
+    // The object ids a layer's data has, as --section-oid takes them: its
+    // record numbers; all of a few, the first ten of many and how many.
+    const auto ids = [this](const std::string& shp, size_t shown) {
+        const size_t count = read_shapefile(root.path("/sample/area1/shape/" + shp)).shapes.size();
+        std::string text;
+        for (size_t i = 0; i < std::min(count, shown); ++i)
+            text += (i ? ", " : "") + std::to_string(i);
+        return count > shown
+                   ? "its " + std::to_string(count) + " object ids begin " + text + ", ..."
+                   : "its object ids are " + text;
+    };
     const std::vector<refused> cases = {
         {"--section-layer sectl", "--document is needed"},
         {basic + " --colour red", "no option --colour"},
         {basic + " --x-scale abc", "--x-scale takes a scale denominator"},
         {basic + " --y-scale 0", "--y-scale takes a scale denominator"},
         {basic + " --section-oid -1", "--section-oid takes an object id"},
-        {basic + " --section-oid 99", "has no object 99"},
+        {basic + " --section-oid 99",
+         "the layer sectl has no object 99: " + ids("sectl.shp", 10) + "\n"},
+        {"--document document.json --section-layer physl --section-oid 999999 "
+         "--relief-layer physl --relief-file r.shp",
+         "the layer physl has no object 999999: " + ids("physl.shp", 10) + "\n"},
         {basic + " --line-cross TECT_faults", "--line-cross takes LAYER=FILE.shp"},
         {basic + " --line-cross nothing=x.shp", "no feature layer nothing"},
         {basic + " --relief-field HEIGHT", "has no value field HEIGHT"},
@@ -319,6 +335,43 @@ TEST_F(BuildCommand, OutputNamesWithoutAFileNameAreRefusedBeforeAnythingIsWritte
         EXPECT_NE(std::string::npos, output.find(c.message)) << c.args << "\n" << output;
         EXPECT_EQ(files, ko_test::files_under(root.path("/sample"))) << c.args;
     }
+}
+
+// A build makes the map it adds the focus map, and saves the document so:
+// the same build on the saved document finds no section layer there. The
+// refusal names the focus map and the map that has the layer, and the way
+// back, which builds.
+TEST_F(BuildCommand, ASecondBuildOnTheSavedDocumentSaysWhichMapHasTheLayer) {
+    int status = -1;
+    std::string output = build(basic + " --save saved.json", status);
+    ASSERT_EQ(0, status) << output;
+    const std::string first_map =
+        nlohmann::json::parse(read_file(root.path("/sample/document.json")))["maps"][0]["name"];
+    output = build("--document saved.json --section-layer sectl --relief-layer physl "
+                   "--relief-file again/ramrl.shp",
+                   status);
+    EXPECT_EQ(2, status) << output;
+    const std::string refusal =
+        u8"ko_host build: the focus map \"Профиль\" (map 1) has no feature layer sectl: "
+        "--section-layer takes one of the line layers (polylines or lines) the dialog lists "
+        "there: ";
+    EXPECT_NE(std::string::npos, output.find(refusal)) << output;
+    const std::string where =
+        "; the map \"" + first_map +
+        "\" (map 0) holds it (a build makes the map it adds the active view and the focus map: "
+        "\"focus_map\": 0 and \"active_view\": 0 in the document make map 0 the focus map "
+        "again)\n";
+    EXPECT_NE(std::string::npos, output.find(where)) << output;
+    EXPECT_FALSE(std::filesystem::exists(root.path("/sample/again")));
+
+    nlohmann::json saved = nlohmann::json::parse(read_file(root.path("/sample/saved.json")));
+    saved["focus_map"] = 0;
+    saved["active_view"] = 0;
+    std::ofstream(root.path("/sample/saved.json")) << saved.dump(2);
+    output = build("--document saved.json --section-layer sectl --relief-layer physl "
+                   "--relief-file again/ramrl.shp",
+                   status);
+    EXPECT_EQ(0, status) << output;
 }
 
 TEST_F(BuildCommand, DocumentThatDoesNotOpenOrBuildThatFails) {

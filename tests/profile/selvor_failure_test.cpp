@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 
@@ -72,6 +73,7 @@ protected:
         s.add_layer("faults", SHPT_ARC, name_field, {line({50, -5, 50, 5}, "f1")});
         s.add_layer("gravl", SHPT_ARC, {{"Z", 'N'}}, {line({30, -5, 30, 5}, "<null>")});
         s.add_layer("gravok", SHPT_ARC, {{"Z", 'N'}}, {line({30, -5, 30, 5}, "980")});
+        s.add_layer("bare", SHPT_ARC, name_field, {feature{{}, {"no shape"}}});
         s.open();
         set_basics(params, s, "sect", 0, "relief", "ABS", 0.0005, 0.002, s.out("ramr/ramrl.shp"));
     }
@@ -121,6 +123,43 @@ TEST_F(SelvorFailures, IsolineValueThatIsNoNumber) {
     EXPECT_FALSE(map_made());
 }
 
+// Every failure of a build leaves its reason for the host, in the system's
+// own words, as an exception out of the command's click would: a value that
+// is no number with the layer, the field and the object it stands in and
+// what it is, the section object that gives no line, the output whose name
+// has no folder.
+TEST_F(SelvorFailures, AFailedBuildLeavesItsReason) {
+    const struct {
+        const char* name;
+        std::function<void(Tko_selvor_params&)> choose;
+        std::string reason;
+    } cases[] = {
+        {"text", [](Tko_selvor_params& p) { p.relief()->set_field_name("VAL"); },
+         u8"Значение поля VAL объекта 1 слоя \"relief\" не преобразуется в конечное число: "
+         u8"текст \"abc\"."},
+        {"null",
+         [this](Tko_selvor_params& p) { set_graph(p.grav(), s, "gravl", "Z", s.out("g.shp")); },
+         u8"Значение поля Z объекта 0 слоя \"gravl\" не преобразуется в конечное число: "
+         u8"пустое значение (null)."},
+        {"polygon",
+         [this](Tko_selvor_params& p) { p.line()->set_feature(s.find_feature("zone", 0)); },
+         u8"Объект 0 линии профиля не является линией (тип геометрии 4)."},
+        {"no shape",
+         [this](Tko_selvor_params& p) { p.line()->set_feature(s.find_feature("bare", 0)); },
+         u8"Объект 0 линии профиля не имеет формы."},
+        {"no folder", [this](Tko_selvor_params& p) { add_line_cross(p, s, "faults", ""); },
+         u8"Не создаётся папка выходного файла \"\": в имени нет папки."},
+    };
+    for (const auto& c : cases) {
+        Tko_selvor_params run;
+        set_basics(run, s, "sect", 0, "relief", "ABS", 0.0005, 0.002,
+                   s.out(std::string(c.name) + "/ramrl.shp"));
+        c.choose(run);
+        EXPECT_EQ(1, run_profile(&run)) << c.name;
+        EXPECT_EQ(c.reason, ko_win::take_error_description()) << c.name;
+    }
+}
+
 TEST_F(SelvorFailures, EmptyReliefNameEndsAfterTheCrossingFiles) {
     add_line_cross(params, s, "faults", s.out("ticks.shp"));
     params.relief()->set_relief_file("");
@@ -162,6 +201,12 @@ TEST_F(SelvorFailures, ExistingOrUnwritableOutputIsNeverReportedAsBuilt) {
     write_shapefile(s.out("ramr/ramrl"), SHPT_POLYGON, name_field,
                     {feature{{{0, 0, 0, 1, 1, 1, 0, 0}}, {"old"}}});
     EXPECT_EQ(1, run_profile(&params));
+    // The host's reason, which names the file, stays before what the system
+    // met then: no class to add the relief's field to.
+    const std::string reason = ko_win::take_error_description();
+    const std::string system_part = u8" — Нет объекта хоста для операции add_field.";
+    EXPECT_LT(reason.find(s.out("ramr/ramrl.shp")), reason.find(system_part)) << reason;
+    EXPECT_EQ(reason.size() - system_part.size(), reason.find(system_part)) << reason;
     const shapefile_content relief = read_shapefile(s.out("ramr/ramrl.shp"));
     EXPECT_EQ(SHPT_POLYGON, relief.shape_type);
     ASSERT_EQ(1u, relief.values.size());
@@ -205,7 +250,7 @@ TEST(SelvorFieldCopy, AFieldThatCannotBeCopiedEndsTheBuild) {
         add_line_cross(params, s, "faults", s.out("ticks.shp"));
         SetErrorInfo(0, nullptr);
         EXPECT_EQ(1, run_profile(&params)) << c.error;
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos, error.find(s.out("ticks.shp") + " " + c.error)) << error;
         EXPECT_FALSE(document_map(s.document(), "Профиль").IsBound()) << c.error;
         EXPECT_FALSE(file_exists(s.out("ramr/ramrl.shp"))) << c.error;

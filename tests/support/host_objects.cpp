@@ -20,16 +20,6 @@ std::string utf8(BSTR text) {
     return t;
 }
 
-std::string take_error_description() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || !info)
-        return "";
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    info->Release();
-    return utf8(description);
-}
-
 VARIANT long_variant(LONG value) {
     VARIANT v;
     VariantInit(&v);

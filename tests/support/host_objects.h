@@ -42,10 +42,6 @@ private:
 // A host string handed back: its text in UTF-8, freed.
 std::string utf8(BSTR text);
 
-// The description of the thread's error information in UTF-8, taken (and so
-// cleared); empty when there is none.
-std::string take_error_description();
-
 // Variants for one call (the caller clears them): a 32-bit integer, and a
 // host string from UTF-8.
 VARIANT long_variant(LONG value);

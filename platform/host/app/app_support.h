@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "esri_com/esriframework_tlb.h"
 #include "ko_win_standin.h"
 
 namespace ko_host_app {
@@ -21,15 +22,12 @@ std::string hex(HRESULT hr);
 // The text of a BSTR the caller owns, as UTF-8; the BSTR is freed.
 std::string take_utf8(BSTR text);
 
-// The description of the error information the thread holds, which a host
-// call that failed leaves behind; taken, so that it is told once. Empty
-// when there is none.
-std::string take_host_error();
-
 // Tells on standard error what the host application knows of a build that
 // failed, each line after "ko_host <command>: ": the host's last error when
-// a host call left one, and each output not written (as the caller names it:
-// not on disk after the build, or refused with its reason).
+// the build left one (why it failed, on one line: a value quoted from the
+// user's data may hold control characters), and each output not written (as
+// the caller names it: not on disk after the build, or refused with its
+// reason).
 void explain_failed_build(const std::string& command, const std::string& host_error,
                           const std::vector<std::string>& not_written);
 
@@ -66,5 +64,20 @@ void refuse_nameless_file(const std::string& utf8);
 // (ko_host::check_save_target: a shapefile, another file, a read-only
 // description, a folder that does not exist).
 void check_save_path(const std::string& utf8);
+
+// Refuses, before anything is done, a document whose folder, or the folder
+// of any of whose layers' data, the ANSI code page cannot hold; the message
+// names the folder and whose it is. The dialog derives its output folders
+// from the section layer's folder, which would reach the system with '?' in
+// place of each letter the code page lacks, and name no folder there.
+void check_document_folders(const std::string& document,
+                            Esriframework_tlb::IApplication* application);
+
+// Warns on standard error ("ko_host <command>: warning: ...") when the
+// coordinates the build takes are degrees: the focus map's coordinate system
+// is geographic, or the map has none and layers of it have geographic ones.
+// The scales take metres, so such a build draws a profile of a few
+// thousandths of a millimetre; it is still built.
+void warn_of_degrees(const std::string& command, Esriframework_tlb::IApplication* application);
 
 } // namespace ko_host_app

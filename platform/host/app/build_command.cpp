@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -83,6 +84,18 @@ struct build_options {
 class bad_input : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A layer that the focus map does not hold; the message, which follows the
+// focus map's name, says what the option takes there.
+class missing_layer : public bad_input {
+public:
+    missing_layer(const std::string& layer, const std::string& what)
+        : bad_input(what), f_layer(layer) {}
+    const std::string& layer() const { return f_layer; }
+
+private:
+    std::string f_layer;
 };
 
 double denominator(const std::string& option, const std::string& text) {
@@ -208,8 +221,7 @@ build_options parse(const arguments& args) {
 }
 
 std::string dataset_name(IFeatureLayer* layer) {
-    TComInterface<IFeatureClass> feature_class;
-    layer->get_FeatureClass(&feature_class);
+    TComInterface<IFeatureClass> feature_class = feature_class_of(layer);
     TComInterface<IDataset> dataset;
     if (!feature_class ||
         FAILED(feature_class->QueryInterface(IID_IDataset, reinterpret_cast<void**>(&dataset))))
@@ -263,10 +275,11 @@ size_t listed_index(IMap* map, const std::vector<TComInterface<IFeatureLayer>>& 
                         in_map = in_map || shown_name(layer) == name ||
                                  dataset_name(feature_layer_of(layer)) == name;
                     });
-    throw bad_input((in_map ? "the layer " + name + " cannot serve here"
-                            : "the focus map has no feature layer " + name) +
-                    ": " + option + " takes one of the " + layer_kind(page) +
-                    " the dialog lists there: " + offered);
+    const std::string takes =
+        option + " takes one of the " + layer_kind(page) + " the dialog lists there: " + offered;
+    if (!in_map)
+        throw missing_layer(name, "has no feature layer " + name + ": " + takes);
+    throw bad_input("the layer " + name + " cannot serve here: " + takes);
 }
 
 TComInterface<IFeatureLayer> find_layer(IMap* map, const std::string& name, Tko_selvor_page page,
@@ -282,6 +295,31 @@ TComInterface<IFeatureClass> data_of(IFeatureLayer* layer, const std::string& na
     if (!feature_class)
         throw bad_input("the layer " + name + " has no data");
     return feature_class;
+}
+
+// The object ids of a layer's data, as --section-oid takes them: all of a
+// few, else the first of them and how many there are, read without going
+// through a large layer.
+std::string object_ids(IFeatureClass* feature_class) {
+    const LONG shown = 10;
+    LONG count = 0;
+    feature_class->FeatureCount(nullptr, &count);
+    if (count <= 0)
+        return "it has no objects";
+    TComInterface<IFeatureCursor> cursor;
+    feature_class->Search(nullptr, VARIANT_FALSE, &cursor);
+    std::string ids;
+    TComInterface<IFeature> feature;
+    for (LONG i = 0; i < shown && cursor && SUCCEEDED(cursor->NextFeature(&feature)) && feature;
+         ++i) {
+        LONG oid = -1;
+        feature->get_OID(&oid);
+        ids += (ids.empty() ? "" : ", ") + std::to_string(oid);
+        feature = nullptr;
+    }
+    if (count > shown)
+        return "its " + std::to_string(count) + " object ids begin " + ids + ", ...";
+    return "its object ids are " + ids;
 }
 
 // A text of an option as the system holds it: converted exactly into the
@@ -351,10 +389,11 @@ public:
     option_inputs(const build_options& o, IMap* map) {
         TComInterface<IFeatureLayer> section =
             find_layer(map, o.section_layer, selvor_section_page, "--section-layer");
-        data_of(section, o.section_layer)->GetFeature(o.section_oid, &f_section);
+        TComInterface<IFeatureClass> sections = data_of(section, o.section_layer);
+        sections->GetFeature(o.section_oid, &f_section);
         if (!f_section)
             throw bad_input("the layer " + o.section_layer + " has no object " +
-                            std::to_string(o.section_oid));
+                            std::to_string(o.section_oid) + ": " + object_ids(sections));
         f_relief = find_layer(map, o.relief_layer, selvor_relief_page, "--relief-layer");
         f_relief_field = value_field(f_relief, o.relief_layer, o.relief_field, "--relief-field");
         f_x_code = o.x_code;
@@ -435,6 +474,76 @@ private:
     chosen_graph f_magn;
 };
 
+bool same_object(IUnknown* a, IUnknown* b) {
+    TComInterface<IUnknown> x, y;
+    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&x));
+    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&y));
+    return x && x.get() == y.get();
+}
+
+std::string map_name(IMap* map) {
+    BSTR name = nullptr;
+    map->get_Name(&name);
+    return ko_win::printable_text(take_utf8(name));
+}
+
+// Whether a map holds a feature layer shown under the name or whose dataset
+// has it.
+bool holds_layer(IMap* map, const std::string& name) {
+    bool held = false;
+    list_map_layers(map, IID_IFeatureLayer, Tko_arcgis_geometry_types(),
+                    [&](ILayer* layer, const String&) {
+                        held = held || shown_name(layer) == name ||
+                               dataset_name(feature_layer_of(layer)) == name;
+                    });
+    return held;
+}
+
+// The refusal of a layer the focus map lacks, naming the focus map and the
+// maps that hold the layer: a build makes the map it adds the focus map, so
+// a second build on the document it saved looks in that map.
+bad_input missing_from_focus_map(const missing_layer& e, IMxDocument* document, IMap* focus) {
+    TComInterface<IMaps> maps;
+    LONG count = 0;
+    if (SUCCEEDED(document->get_Maps(&maps)) && maps)
+        maps->get_Count(&count);
+    std::string focus_index;
+    std::string holders;
+    std::string first_index;
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IMap> map;
+        maps->get_Item(i, &map);
+        if (!map)
+            continue;
+        if (same_object(map, focus)) {
+            focus_index = " (map " + std::to_string(i) + ")";
+        } else if (holds_layer(map, e.layer())) {
+            holders += (holders.empty() ? "the map \"" : ", the map \"") + map_name(map) +
+                       "\" (map " + std::to_string(i) + ")";
+            if (first_index.empty())
+                first_index = std::to_string(i);
+        }
+    }
+    std::string text = "the focus map \"" + map_name(focus) + "\"" + focus_index + " " + e.what();
+    if (!holders.empty())
+        text += "; " + holders +
+                " holds it (a build makes the map it adds the active view and the focus map: "
+                "\"focus_map\": " +
+                first_index + " and \"active_view\": " + first_index +
+                " in the document make map " + first_index + " the focus map again)";
+    return bad_input(text);
+}
+
+// The inputs as the options choose them.
+std::unique_ptr<option_inputs> chosen_inputs(const build_options& options, IMxDocument* document,
+                                             IMap* map) {
+    try {
+        return std::make_unique<option_inputs>(options, map);
+    } catch (const missing_layer& e) {
+        throw missing_from_focus_map(e, document, map);
+    }
+}
+
 TComInterface<IMxDocument> mx_document(IApplication* application) {
     TComInterface<IDocument> document;
     application->get_Document(&document);
@@ -509,13 +618,19 @@ int run(const build_options& options) {
         document->get_FocusMap(&map);
     if (!map)
         throw bad_input("the document has no focus map");
+    try {
+        check_document_folders(options.document, application);
+    } catch (const path_error& e) {
+        throw bad_input(e.what());
+    }
+    warn_of_degrees("build", application);
     const std::string saved = options.save.empty() ? options.document : options.save;
     TStringList outputs; // the output names the checks accepted, in their order
     int result = 1;
     {
         Tko_selvor_params params;
-        option_inputs inputs(options, map);
-        if (Tko_selvor_checks(inputs, params, outputs).validate(document)) {
+        const std::unique_ptr<option_inputs> inputs = chosen_inputs(options, document, map);
+        if (Tko_selvor_checks(*inputs, params, outputs).validate(document)) {
             show_selvor_params_refused();
             throw bad_input("the parameters are refused; nothing is built");
         }
@@ -531,7 +646,8 @@ int run(const build_options& options) {
         << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)") << "\n";
     print_warnings("build", outcome.warnings);
     if (result != 0) {
-        explain_failed_build("build", take_host_error(), not_written(outputs, outcome.not_written));
+        explain_failed_build("build", ko_win::take_error_description(),
+                             not_written(outputs, outcome.not_written));
         std::cerr << "ko_host build: the document is not saved\n";
         return 1;
     }

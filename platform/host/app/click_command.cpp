@@ -210,6 +210,8 @@ int run_click(const arguments& args) {
         // the dialog's default folders expect.
         TComInterface<IApplication> application =
             ko_host::open_document(std::filesystem::absolute(options.document).string());
+        check_document_folders(options.document, application);
+        warn_of_degrees("click", application);
         click_toolbar(application, steps);
         check_released();
         if (!options.save.empty()) {

@@ -1,25 +1,49 @@
 // The host application: opens documents from their descriptions and runs
 // commands on them. A new command is one more entry in the table below.
+#include <cmath>
 #include <iostream>
 
 #include "commands.h"
 #include "ko_host_standin.h"
 #include "ko_win_standin.h"
+#include "profile/selvor_checks.h"
 
 namespace ko_host_app {
+
+namespace {
+
+// The scale denominator of a scale code (1 / denominator).
+std::string denominator_of(double code) {
+    return std::to_string(std::lround(1 / code));
+}
+
+// The build's usage, its defaults being the dialog's own.
+const std::string& build_usage() {
+    static const std::string text =
+        "--document <document.json> --section-layer <layer> [--section-oid <id>]\n"
+        "        --relief-layer <layer> [--relief-field " +
+        std::string(selvor_default_relief_field) + "] [--x-scale " +
+        denominator_of(selvor_default_x_scale_code) + "]\n        [--y-scale " +
+        denominator_of(selvor_default_y_scale_code) +
+        "] --relief-file <ramrl.shp>\n"
+        "        [--line-cross <layer>=<file.shp>]... [--polygon-cross <layer>=<file.shp>]...\n"
+        "        [--grav-layer <layer> [--grav-field " +
+        selvor_default_graph_field +
+        "] --grav-file <gravl.shp>]\n"
+        "        [--magn-layer <layer> [--magn-field " +
+        selvor_default_graph_field +
+        "] --magn-file <magnl.shp>]\n"
+        "        [--save <out.json>]";
+    return text;
+}
+
+} // namespace
 
 const std::vector<command>& commands() {
     static const std::vector<command> table = {
         {"open", "<document.json> [--save <out.json>]",
          "opens a document, prints its outline and saves it when asked", run_open},
-        {"build",
-         "--document <document.json> --section-layer <layer> [--section-oid <id>]\n"
-         "        --relief-layer <layer> [--relief-field ABS] [--x-scale 200000]\n"
-         "        [--y-scale 50000] --relief-file <ramrl.shp>\n"
-         "        [--line-cross <layer>=<file.shp>]... [--polygon-cross <layer>=<file.shp>]...\n"
-         "        [--grav-layer <layer> [--grav-field Z] --grav-file <gravl.shp>]\n"
-         "        [--magn-layer <layer> [--magn-field Z] --magn-file <magnl.shp>]\n"
-         "        [--save <out.json>]",
+        {"build", build_usage().c_str(),
          "builds the cross-section on a document; once built, saves it (over itself unless --save)",
          run_build},
         {"register", "<library>", "registers a COM server library (its DllRegisterServer)",

@@ -509,7 +509,7 @@ void user_player::click(TCustomForm* form, const user_step& step) {
     take_build_outcome(open(form));
     if (!open(form))
         return;
-    f_host_error = take_host_error();
+    f_host_error = ko_win::take_error_description();
 }
 
 // A click that closed the dialog built what the record shows (a build that

@@ -13,6 +13,7 @@
 #include <utilcls.h>
 
 #include "esri_com/esriframework_tlb.h"
+#include "esri_com/esrigeometry_tlb.h"
 #include "esri_com/esrisystemui_tlb.h"
 
 namespace ko_host {
@@ -97,6 +98,13 @@ std::string document_json(Esriframework_tlb::IApplication* application,
 // A short outline of the document for people: one line per map, group and
 // layer, indented by depth.
 std::string document_outline(Esriframework_tlb::IApplication* application);
+
+// The unit of the coordinates of a geographic system, whose coordinates are
+// angles: "degree" for a unit of pi / 180 radians, however the text names
+// it, else the unit's name. Of a known system read from its text, or of the
+// horizontal part of a compound or bound one; empty for a projected, an
+// unknown or a foreign system.
+std::string angular_unit(Esrigeometry_tlb::ISpatialReference* reference);
 
 // How many times IMxDocument::UpdateContents was called on the document of
 // the application.

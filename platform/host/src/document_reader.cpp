@@ -602,15 +602,9 @@ private:
 
 } // namespace
 
+// The reason a failed host call left, or "no reason given".
 std::string last_error_text() {
-    IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK || !info)
-        return "no reason given";
-    BSTR description = nullptr;
-    info->GetDescription(&description);
-    info->Release();
-    std::string text = bstr_utf8(description);
-    SysFreeString(description);
+    const std::string text = ko_win::take_error_description();
     return text.empty() ? "no reason given" : text;
 }
 

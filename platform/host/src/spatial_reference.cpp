@@ -1,5 +1,6 @@
 #include "spatial_reference.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -220,6 +221,41 @@ HRESULT project_vertices(ISpatialReference* from, ISpatialReference* to, std::ve
     v = std::move(moved);
     changed = true;
     return S_OK;
+}
+
+namespace {
+
+// The horizontal part of a system: a bound system's source, a compound
+// system's first part, or the system itself.
+pj_ptr horizontal_crs(pj_ptr crs) {
+    if (crs && proj_get_type(crs.get()) == PJ_TYPE_BOUND_CRS)
+        crs.reset(proj_get_source_crs(proj_context(), crs.get()));
+    if (crs && proj_get_type(crs.get()) == PJ_TYPE_COMPOUND_CRS)
+        crs.reset(proj_crs_get_sub_crs(proj_context(), crs.get(), 0));
+    return crs;
+}
+
+} // namespace
+
+std::string angular_unit(ISpatialReference* reference) {
+    auto* impl = impl_of<spatial_reference_obj>(reference);
+    if (!impl || !impl->known())
+        return "";
+    const pj_ptr crs = horizontal_crs(read_wkt(proj_context(), impl->wkt()));
+    if (!crs)
+        return "";
+    const pj_ptr cs(proj_crs_get_coordinate_system(proj_context(), crs.get()));
+    if (!cs || proj_cs_get_type(proj_context(), cs.get()) != PJ_CS_TYPE_ELLIPSOIDAL)
+        return "";
+    const char* unit = nullptr;
+    double radians = 0;
+    proj_cs_get_axis_info(proj_context(), cs.get(), 0, nullptr, nullptr, nullptr, &radians, &unit,
+                          nullptr, nullptr);
+    // Texts name the degree in many ways ("Degree", "degree (supplier to
+    // define representation)"); its size in radians is one.
+    if (std::abs(radians * 180 / M_PI - 1) < 1e-9 || !unit || !*unit)
+        return "degree";
+    return unit;
 }
 
 HRESULT create_unknown_coordinate_system(REFIID riid, void** object) {

@@ -119,6 +119,11 @@ bool write_all(int fd, const std::string& text);
 // target is then as it was and the new file gone.
 bool replace_file(const std::string& target, const std::string& base, const std::string& text);
 
+// --- Error information. The description of the error information the
+// thread holds (a failed call's reason), as UTF-8; taken, so that the thread
+// holds none after it and the reason is told once. Empty when there is none.
+std::string take_error_description();
+
 // --- The record of output files: every file the run-time library's fopen
 // opened or refused to open for writing (the system's own writers and its
 // projection files), and every file a host notes it made for the system

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "ko_win_standin.h"
 #include "windows.h"
 
 namespace {
@@ -127,3 +128,20 @@ HRESULT WINAPI GetErrorInfo(ULONG, IErrorInfo** info) {
 }
 
 } // extern "C"
+
+namespace ko_win {
+
+std::string take_error_description() {
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) != S_OK || !info)
+        return "";
+    BSTR description = nullptr;
+    info->GetDescription(&description);
+    info->Release();
+    std::string text =
+        description ? utf16_to_utf8(std::u16string(description, SysStringLen(description))) : "";
+    SysFreeString(description);
+    return text;
+}
+
+} // namespace ko_win

@@ -171,7 +171,7 @@ TEST_F(HostProjection, ANewClassNeverWritesItsPrjThroughALink) {
             bstr("made"), make_fields(esriGeometryPolyline, {}, reference), nullptr, nullptr,
             esriFTSimple, bstr("SHAPE"), bstr(""), &c));
         EXPECT_FALSE(c.IsBound());
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos, error.find(dir.file("made.prj"))) << error;
         EXPECT_EQ("the document", read_file(document)) << hard;
         for (const char* ext : {".shp", ".shx", ".dbf", ".cpg"})

@@ -472,7 +472,7 @@ TEST(HostShapefile, AFieldTheTableCannotHoldUnderItsNameIsRefused) {
         field->put_Name(bstr(r.name));
         field->put_Type(r.type);
         EXPECT_FAILED(c->AddField(field)) << r.name;
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos, error.find(dir.file("t.shp") + " cannot take the field \"" +
                                                 r.name + "\": " + r.reason))
             << error;
@@ -505,10 +505,10 @@ TEST(HostShapefile, ARecordOtherThanItsIndexEntryNamesIsAReadError) {
     EXPECT_EQ(S_OK, cursor->NextFeature(&f)) << "record 1 is where its entry leads";
     EXPECT_FAILED(cursor->NextFeature(&f));
     EXPECT_FALSE(f.IsBound());
-    std::string error = ko_test::take_error_description();
+    std::string error = ko_win::take_error_description();
     EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 2")) << error;
     EXPECT_FAILED(c->GetFeature(1, &f));
-    error = ko_test::take_error_description();
+    error = ko_win::take_error_description();
     EXPECT_NE(std::string::npos, error.find(dir.file("lies.shp") + ", record 2")) << error;
     EXPECT_EQ(S_OK, c->GetFeature(2, &f)) << "the last entry is the record's own";
 }
@@ -598,7 +598,7 @@ TEST(HostShapefile, ARecordThatIsNoShapeOfItsFileIsAReadError) {
             continue;
         }
         EXPECT_FAILED(lines->GetFeature(1, &f)) << c.fault;
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos, error.find(dir.file("lines.shp") + ", record 2: " + c.fault))
             << error;
         TComInterface<IFeatureCursor> cursor;
@@ -666,7 +666,7 @@ TEST(HostShapefile, ShapesIndexAndTableThatDoNotAgreeOnTheRecordsAreARefusedRead
         std::string fault = "read error in " + base + c.fault;
         for (size_t at; (at = fault.find('%')) != std::string::npos;)
             fault.replace(at, 1, base);
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos, error.find(fault)) << c.name << "\n" << error;
     }
 }
@@ -710,7 +710,7 @@ TEST(HostShapefile, AProjectionFileIsReadWithinItsBound) {
     ko_host::flush_shapefiles();
     std::ofstream(dir.file("lines.prj")) << std::string((1u << 20) + 1, ' ');
     EXPECT_FAILED(open_workspace(dir.path())->OpenFeatureClass(bstr("lines"), &lines));
-    const std::string error = ko_test::take_error_description();
+    const std::string error = ko_win::take_error_description();
     EXPECT_NE(std::string::npos, error.find("the projection file " + dir.file("lines.prj") +
                                             " is larger than 1048576 bytes"))
         << error;
@@ -781,7 +781,7 @@ TEST(HostShapefile, ANewClassIsNeverWrittenOverAFileOrThroughALink) {
             std::filesystem::create_symlink(c.kind == dangling ? stray : document, name);
         EXPECT_FALSE(create_class(workspace, "new", make_fields(esriGeometryPolyline, {})))
             << c.ext << " " << c.kind;
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos, error.find(name + " " + c.reported)) << error;
         EXPECT_EQ("the document", read_file(document)) << c.ext << " " << c.kind;
         EXPECT_FALSE(std::filesystem::exists(stray)) << c.ext << " " << c.kind;

@@ -165,8 +165,9 @@ TEST(AllocationFailure, TheDialogsOwnObjectsGoWhenOneCannotBeMade) {
 
 // The allocation right after each allocation of the axis parameters' size
 // fails in turn, one build each: the one after the parameters of the relief
-// fails inside the build of its axes. Each build ends with 1, and the
-// sanitizer build's leak checker finds nothing left behind.
+// fails inside the build of its axes. Each build ends with 1, says that
+// memory ran out, and the sanitizer build's leak checker finds nothing left
+// behind.
 TEST(AllocationFailure, TheAxisParametersOfAnOutputGoWhenItsBuildThrows) {
     disarm guard;
     scene s;
@@ -190,6 +191,7 @@ TEST(AllocationFailure, TheAxisParametersOfAnOutputGoWhenItsBuildThrows) {
         failing_new::fail_after_size(sizeof(Tko_axis2d_params), skip);
         const int result = build(folder);
         failing_new::reset();
+        EXPECT_EQ(u8"Недостаточно свободной памяти.", ko_win::take_error_description()) << skip;
         EXPECT_TRUE(failing_new::failed()) << skip;
         EXPECT_EQ(1, result) << skip;
         // The relief shapefile is written, its axes are not.
