@@ -918,7 +918,7 @@ TEST(HostShapefile, AShapefileWithoutItsIndexOrTableNamesTheMissingFile) {
         std::filesystem::remove(dir.file(name + ext));
         TComInterface<IFeatureClass> c;
         EXPECT_FAILED(workspace->OpenFeatureClass(bstr(name), &c)) << ext;
-        const std::string error = ko_test::take_error_description();
+        const std::string error = ko_win::take_error_description();
         EXPECT_NE(std::string::npos,
                   error.find("cannot open the shapefile " + dir.file(name + ".shp") +
                              ": the file " + dir.file(name + ext) + " does not exist"))
