@@ -9,7 +9,10 @@
 // 'x' forms) is opened as an output: never through a link at its name (see
 // open_output_file). "w" still creates a new file or empties the one that is
 // there, "r+" still updates an existing file in place; "x" makes it new.
-// Reading ("r", "rb") is as the C library does it.
+// A file opened only to be read ("r", "rb") is opened only when it is a
+// regular file (open_input_file): a fifo or a device is refused with EINVAL
+// instead of holding the reader or feeding it without end. Either way the
+// stream is the C library's own, made on the descriptor that passed.
 #include <fcntl.h>
 #include <unistd.h>
 
