@@ -45,12 +45,18 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
     int status = -1;
     std::string out = host(std::string("register '") + KO_VYT_SELVOR + "'", status);
     EXPECT_EQ(0, status) << out;
-    EXPECT_TRUE(contains(out, "registered")) << out;
+    EXPECT_TRUE(contains(out, std::string(KO_VYT_SELVOR) + " registered in the registry file " +
+                                  folder.path("/registry.reg") + "\n"))
+        << out;
     EXPECT_TRUE(contains(ko_test::read_file(folder.path("/registry.reg")),
                          "vyt_selvor.ko_selvor_command_impl"));
     for (int round = 0; round < 2; ++round) {
         out = host(std::string("unregister '") + KO_VYT_SELVOR + "'", status);
         EXPECT_EQ(0, status) << out;
+        EXPECT_TRUE(contains(out, std::string(KO_VYT_SELVOR) +
+                                      " unregistered from the registry file " +
+                                      folder.path("/registry.reg") + "\n"))
+            << out;
     }
     EXPECT_FALSE(contains(ko_test::read_file(folder.path("/registry.reg")),
                           "vyt_selvor.ko_selvor_command_impl"));
@@ -91,7 +97,8 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
                            "' register '" + KO_VYT_SELVOR + "' 2>&1",
                        &status);
     EXPECT_EQ(1, status) << out;
-    EXPECT_TRUE(contains(out, "failed (0x800703F1); the registry is " + folder.path("/sample")))
+    EXPECT_TRUE(contains(out, "failed (0x800703F1): the registry file " + folder.path("/sample") +
+                                  " is no regular file"))
         << out;
 }
 

@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,13 @@ std::string run_host(const ko_test::temp_folder& folder, const std::string& regi
                         &status);
 }
 
+// The commands that read the registry, run from the sample's folder.
+const std::string registry_commands[] = {
+    std::string("register '") + KO_VYT_SELVOR + "'",
+    std::string("unregister '") + KO_VYT_SELVOR + "'",
+    "click --document document.json --save saved.json",
+};
+
 TEST(registry_file, EveryCommandRefusesARegistryThatIsNoRegularFileOrTooLarge) {
     ko_test::temp_folder folder;
     std::filesystem::copy(KO_SAMPLE_DIR, folder.path("/sample"),
@@ -59,40 +68,85 @@ TEST(registry_file, EveryCommandRefusesARegistryThatIsNoRegularFileOrTooLarge) {
     struct bad_registry {
         const char* what;
         std::function<int()> make;
+        std::string refusal;
     };
+    const std::string no_regular_file = "the registry file " + registry + " is no regular file";
     const bad_registry kinds[] = {
-        {"a pipe", [&] { return ::mkfifo(registry.c_str(), 0644); }},
-        {"a link to a device", [&] { return ::symlink("/dev/null", registry.c_str()); }},
+        {"a pipe", [&] { return ::mkfifo(registry.c_str(), 0644); }, no_regular_file},
+        {"a link to a device", [&] { return ::symlink("/dev/null", registry.c_str()); },
+         no_regular_file},
         // Sparse: it takes no room on the disk, and is refused unread.
         {"a file of 1 GB",
          [&] {
              { std::ofstream made(registry); }
              return ::truncate(registry.c_str(), 1l << 30);
-         }},
-    };
-    const std::string library = std::string(" '") + KO_VYT_SELVOR + "'";
-    struct command_case {
-        std::string args;
-        bool names_registry; // click's message is the one of a class not registered
-    };
-    const command_case commands[] = {
-        {"register" + library, true},
-        {"unregister" + library, true},
-        {"click --document document.json --save saved.json", false},
+         },
+         "the registry file " + registry +
+             " is larger than 16 MiB, more than any registry holds; it is left unread"},
     };
     for (const bad_registry& kind : kinds) {
         std::filesystem::remove(registry);
         ASSERT_EQ(0, kind.make()) << kind.what;
         const std::string before = snapshot(registry);
-        for (const command_case& c : commands) {
+        for (const std::string& args : registry_commands) {
             int status = -1;
             const std::string out =
-                run_host(folder, registry, folder.path("/sample"), c.args, status);
-            const std::string trace = std::string(kind.what) + ": " + c.args + "\n" + out;
+                run_host(folder, registry, folder.path("/sample"), args, status);
+            const std::string trace = std::string(kind.what) + ": " + args + "\n" + out;
             EXPECT_EQ(1, status) << trace;
-            EXPECT_TRUE(!c.names_registry || contains(out, "the registry is " + registry)) << trace;
+            EXPECT_TRUE(contains(out, kind.refusal)) << trace;
+            EXPECT_FALSE(contains(out, "ko_host register <library>")) << trace;
             EXPECT_EQ(before, snapshot(registry)) << trace;
             EXPECT_FALSE(std::filesystem::exists(folder.path("/sample/saved.json"))) << trace;
+        }
+    }
+}
+
+// A registry file edited by hand in another dialect (a byte-order mark,
+// spaces around '=', a space after ']') is refused whole, as a file that
+// cannot be read back, and left as it is. Every command that reads it says
+// so, naming the file and the line with its text escaped; none suggests
+// registering again.
+TEST(registry_file, EveryCommandNamesTheLineOfARegistryItCannotRead) {
+    ko_test::temp_folder folder;
+    std::filesystem::copy(KO_SAMPLE_DIR, folder.path("/sample"),
+                          std::filesystem::copy_options::recursive);
+    const std::string registry = folder.path("/registry.reg");
+    int status = -1;
+    const std::string library = std::string("'") + KO_VYT_SELVOR + "'";
+    const std::string registered =
+        run_host(folder, registry, folder.path(), "register " + library, status);
+    ASSERT_EQ(0, status) << registered;
+    const std::string keys = ko_test::read_file(registry);
+    const long after_keys = std::count(keys.begin(), keys.end(), '\n') + 1;
+    const std::string last = std::to_string(after_keys);
+    struct edited {
+        std::string file;
+        std::string line; // "line N ... the line is ..." as the refusal shows it
+    };
+    const edited files[] = {
+        {"\xEF\xBB\xBF" + keys,
+         "line 1 begins with a byte-order mark, which the registry file never holds; the line is "
+         "\"\\uFEFF; registry of the Windows stand-in\""},
+        {keys + "[HKEY_CLASSES_ROOT\\A]\n\"v\" = \"x\"\n",
+         "line " + std::to_string(after_keys + 1) +
+             " is no value, which is \"name\"=data or @=data with no space around '='"},
+        {keys + "[HKEY_CLASSES_ROOT\\A] \n",
+         "line " + last + " is no section header, which is '[', the key's path, ']' and nothing " +
+             "more; the line is \"[HKEY_CLASSES_ROOT\\A] \""},
+    };
+    for (const edited& e : files) {
+        { std::ofstream(registry, std::ios::trunc | std::ios::binary) << e.file; }
+        for (const std::string& args : registry_commands) {
+            const std::string out =
+                run_host(folder, registry, folder.path("/sample"), args, status);
+            const std::string trace = args + "\n" + out;
+            EXPECT_EQ(1, status) << trace;
+            EXPECT_TRUE(contains(out, "the registry file " + registry +
+                                          " cannot be read, and is left as it is: " + e.line))
+                << trace;
+            EXPECT_FALSE(contains(out, "ko_host register <library>")) << trace;
+            EXPECT_TRUE(e.file == ko_test::read_file(registry)) << trace;
         }
     }
 }
@@ -116,6 +170,7 @@ TEST(registry_file, UnregistrationRefusesAKeyThatWindowsCannotHold) {
     std::string chain;
     for (int i = 0; i < 100000; ++i)
         chain += "\\k";
+    const std::string line = std::to_string(std::count(keys.begin(), keys.end(), '\n') + 1) + " ";
     for (const std::string& stray : {toolbar + "\\%00", toolbar + "\\%5C", toolbar + chain}) {
         std::ofstream(registry, std::ios::trunc) << keys << "[" << stray << "]\n@=\"x\"\n";
         const std::string before = ko_test::read_file(registry);
@@ -124,9 +179,141 @@ TEST(registry_file, UnregistrationRefusesAKeyThatWindowsCannotHold) {
                 run_host(folder, registry, folder.path(), command + library, status);
             const std::string trace = command + stray.substr(0, 60) + "\n" + out;
             EXPECT_EQ(1, status) << trace;
-            EXPECT_TRUE(contains(out, "the registry is " + registry)) << trace;
+            EXPECT_TRUE(contains(out, "the registry file " + registry +
+                                          " cannot be read, and is left as it is: line " + line))
+                << trace;
             EXPECT_TRUE(before == ko_test::read_file(registry)) << trace;
         }
+    }
+}
+
+// A registry that a registration would grow past the bound its reader takes
+// is never written: register fails, saying why, and leaves the file byte for
+// byte as it was (its first write would pass the bound), so that the next
+// command still reads it.
+TEST(registry_file, ARegistrationThatWouldGrowTheRegistryPastItsBoundWritesNothing) {
+    ko_test::temp_folder folder;
+    const std::string registry = folder.path("/registry.reg");
+    const std::string header = "[HKEY_CLASSES_ROOT\\Padding]\n@=\"";
+    const std::string near_bound =
+        header + std::string((16u << 20) - 100 - header.size() - 2, 'x') + "\"\n";
+    { std::ofstream(registry, std::ios::binary) << near_bound; }
+    const std::string library = std::string("'") + KO_VYT_SELVOR + "'";
+    int status = -1;
+    std::string out = run_host(folder, registry, folder.path(), "register " + library, status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_TRUE(contains(out, "the registry file " + registry +
+                                  " would grow past 16 MiB, more than its reader takes; nothing "
+                                  "is written"))
+        << out;
+    EXPECT_TRUE(near_bound == ko_test::read_file(registry));
+    out = run_host(folder, registry, folder.path(), "unregister " + library, status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(near_bound == ko_test::read_file(registry));
+}
+
+// The registry file and the folder of the short-path aliases are taken
+// from where the command is called when their variables name them
+// relatively, a bare file name too. A library in a folder with a space is
+// registered by an alias of an absolute path, so that a click from another
+// folder, with the same registry, creates its classes.
+TEST(registry_file, RelativeNamesAreTakenFromWhereTheCommandIsCalled) {
+    ko_test::temp_folder folder;
+    std::filesystem::create_directories(folder.path("/called/lib folder"));
+    std::filesystem::copy_file(KO_VYT_SELVOR, folder.path("/called/lib folder/vyt_selvor.so"));
+    std::filesystem::copy(KO_SAMPLE_DIR, folder.path("/sample"),
+                          std::filesystem::copy_options::recursive);
+    int status = -1;
+    const std::string registered =
+        ko_test::run("cd '" + folder.path("/called") + "' && KO_REGISTRY_FILE=registry.reg " +
+                         "KO_SHORT_PATH_DIR=short '" + KO_HOST_EXE +
+                         "' register 'lib folder/vyt_selvor.so' 2>&1",
+                     &status);
+    ASSERT_EQ(0, status) << registered;
+    const std::string registry = folder.path("/called/registry.reg");
+    EXPECT_TRUE(contains(registered, "registered in the registry file " + registry + "\n"))
+        << registered;
+    std::set<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path("/called")))
+        made.insert(entry.path().filename().string());
+    EXPECT_EQ((std::set<std::string>{"lib folder", "registry.reg", "registry.reg.lock", "short"}),
+              made);
+    const std::string keys = ko_test::read_file(registry);
+    EXPECT_TRUE(contains(keys, "[HKEY_CLASSES_ROOT\\CLSID\\"));
+    EXPECT_TRUE(contains(keys, "@=\"" + folder.path("/called/short/"))) << keys;
+    const std::string clicked = run_host(folder, registry, folder.path("/sample"),
+                                         "click --document document.json", status);
+    EXPECT_EQ(0, status) << clicked;
+}
+
+// A variable that the registry or the short-path folder would be taken from
+// and that holds a control character (C0, DEL or C1) names no file: every
+// command that would use it is refused before it does anything (exit 2),
+// naming the variable and showing its value escaped, and makes no file. So
+// is an environment without KO_REGISTRY_FILE, XDG_CONFIG_HOME and HOME: the
+// registry would otherwise go to a folder that anyone may write. open and
+// build use neither.
+TEST(registry_file, CommandsRefuseAnEnvironmentThatNamesNoSafeFile) {
+    ko_test::temp_folder folder;
+    std::filesystem::copy(KO_SAMPLE_DIR, folder.path("/sample"),
+                          std::filesystem::copy_options::recursive);
+    const std::vector<std::string> before = ko_test::files_under(folder.path());
+    const std::string library = std::string(" '") + KO_VYT_SELVOR + "'";
+    const std::string unset = "env -u KO_REGISTRY_FILE -u XDG_CONFIG_HOME -u HOME "
+                              "KO_SHORT_PATH_DIR=short ";
+    const std::string held = ", which no file name of the stand-in may hold: ";
+    struct environment {
+        std::string variables;
+        std::string refusal;
+        bool registry; // else the short-path folder's, which click does not use
+    };
+    const environment environments[] = {
+        {"KO_REGISTRY_FILE=\"$(printf 'reg\\nfile')\"",
+         R"(the environment variable KO_REGISTRY_FILE holds the control character \u000A)" + held +
+             R"("reg\u000Afile")",
+         true},
+        {"HOME=home XDG_CONFIG_HOME=\"$(printf 'c\\033[31m')\"",
+         R"(the environment variable XDG_CONFIG_HOME holds the control character \u001B)" + held +
+             R"("c\u001B[31m")",
+         true},
+        {"HOME=\"$(printf 'home\\302\\233')\"",
+         R"(the environment variable HOME holds the control character \u009B)" + held +
+             R"("home\u009B")",
+         true},
+        {"",
+         "no registry file: none of KO_REGISTRY_FILE, XDG_CONFIG_HOME and HOME is set, and a "
+         "folder that anyone may write is no place for it; set KO_REGISTRY_FILE or HOME",
+         true},
+        {"KO_REGISTRY_FILE=registry.reg KO_SHORT_PATH_DIR=\"$(printf 'sh\\177ort')\"",
+         R"(the environment variable KO_SHORT_PATH_DIR holds the control character \u007F)" + held +
+             R"("sh\u007Fort")",
+         false},
+    };
+    for (const environment& e : environments) {
+        for (const std::string& command : {"register" + library, "unregister" + library,
+                                           std::string("click --document document.json")}) {
+            int status = -1;
+            const std::string out =
+                ko_test::run("cd '" + folder.path("/sample") + "' && " + unset + e.variables +
+                                 " '" + KO_HOST_EXE + "' " + command + " 2>&1",
+                             &status);
+            const std::string trace = e.variables + " " + command + "\n" + out;
+            if (!e.registry && command.rfind("click", 0) == 0) {
+                EXPECT_FALSE(contains(out, e.refusal)) << trace;
+                continue;
+            }
+            EXPECT_EQ(2, status) << trace;
+            EXPECT_EQ("ko_host " + command.substr(0, command.find(' ')) + ": " + e.refusal + "\n",
+                      out)
+                << trace;
+            EXPECT_EQ(before, ko_test::files_under(folder.path())) << trace;
+        }
+        int status = -1;
+        const std::string out =
+            ko_test::run("cd '" + folder.path("/sample") + "' && " + unset + e.variables + " '" +
+                             KO_HOST_EXE + "' open document.json 2>&1",
+                         &status);
+        EXPECT_EQ(0, status) << e.variables << "\n" << out;
     }
 }
 

@@ -1,7 +1,10 @@
 // Fuzz target: the registry file of the Windows stand-in. A file is either
 // refused whole (ERROR_BADDB, and then never rewritten) or read; a file that
 // was read survives a rewrite: after a value is set, the file read anew holds
-// the same keys and values, and that one more.
+// the same keys and values, and that one more. A file whose rewrite would be
+// larger than the reader takes (deep keys of long names, each written out
+// with its whole path) is not rewritten (ERROR_NOT_ENOUGH_QUOTA): it stays as
+// it was, or as far as the writes within the bound took it, and reads.
 //
 // The server library's own unregistration then walks the registry the input
 // describes, depth first through its keys, and so does its registration: a
@@ -164,20 +167,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read != ERROR_SUCCESS)
         ko_fuzz::fail("a readable file gives " + std::to_string(read));
     const char value[] = "set";
-    if (RegCreateKeyA(HKEY_CLASSES_ROOT, "ko_fuzz", &key) != ERROR_SUCCESS ||
-        RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value) !=
-            ERROR_SUCCESS)
+    LONG written = RegCreateKeyA(HKEY_CLASSES_ROOT, "ko_fuzz", &key);
+    const bool created = written == ERROR_SUCCESS;
+    if (created) {
+        written =
+            RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value);
+        RegCloseKey(key);
+    }
+    const auto forget = [&] {
+        ko_win::set_registry_file(other);
+        HKEY other_key = nullptr;
+        RegOpenKeyA(HKEY_CLASSES_ROOT, "ko_fuzz", &other_key); // reads the other file
+        if (other_key)
+            RegCloseKey(other_key);
+        ko_win::set_registry_file(file);
+    };
+    tree after;
+    if (written == ERROR_NOT_ENOUGH_QUOTA) {
+        if (!created &&
+            ko_fuzz::read_file(file) != std::string(reinterpret_cast<const char*>(data), size))
+            ko_fuzz::fail("a file whose rewrite passes the bound changed");
+        forget();
+        if (read_all(after) != ERROR_SUCCESS)
+            ko_fuzz::fail("a file whose rewrite passes the bound no longer reads");
+        register_and_unregister();
+        return 0;
+    }
+    if (written != ERROR_SUCCESS)
         ko_fuzz::fail("a readable file cannot be written");
-    RegCloseKey(key);
     tree expected;
     read_all(expected);
-    ko_win::set_registry_file(other);
-    HKEY forget = nullptr;
-    RegOpenKeyA(HKEY_CLASSES_ROOT, "ko_fuzz", &forget); // reads the other file
-    if (forget)
-        RegCloseKey(forget);
-    ko_win::set_registry_file(file);
-    tree after;
+    forget();
     if (read_all(after) != ERROR_SUCCESS)
         ko_fuzz::fail("a rewritten file cannot be read back");
     if (after != expected)

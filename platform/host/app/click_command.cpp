@@ -69,9 +69,14 @@ void check(HRESULT hr, const std::string& what) {
 template <class T> TComInterface<T> create(const std::u16string& prog_id, const IID& iid) {
     const std::string name = ko_win::utf16_to_utf8(prog_id);
     CLSID clsid{};
-    if (FAILED(CLSIDFromProgID(prog_id.c_str(), &clsid)))
+    ko_win::clear_file_refusal();
+    if (FAILED(CLSIDFromProgID(prog_id.c_str(), &clsid))) {
+        // A registry that cannot be read is no reason to register again.
+        if (const std::string refusal = ko_win::file_refusal(); !refusal.empty())
+            throw click_failure(name + " cannot be looked up: " + refusal);
         throw click_failure(name + " is not registered in " + ko_win::registry_file() +
                             " (ko_host register <library>)");
+    }
     TComInterface<T> object;
     check(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid,
                            reinterpret_cast<void**>(&object)),

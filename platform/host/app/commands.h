@@ -14,6 +14,10 @@ struct command {
     const char* usage; // the arguments after the name
     const char* summary;
     int (*run)(const arguments& args);
+    // The stand-in's files the command uses, whose places the environment
+    // gives: a variable that names none is refused before the command runs.
+    bool uses_registry = false;
+    bool uses_short_paths = false;
 };
 
 // Every command, for the dispatch in main.

@@ -47,9 +47,9 @@ const std::vector<command>& commands() {
          "builds the cross-section on a document; once built, saves it (over itself unless --save)",
          run_build},
         {"register", "<library>", "registers a COM server library (its DllRegisterServer)",
-         run_register},
+         run_register, true, true},
         {"unregister", "<library>", "unregisters a COM server library (its DllUnregisterServer)",
-         run_unregister},
+         run_unregister, true, true},
         {"click", "--document <document.json> [--script <actions.json>] [--save <out.json>]",
          "opens a document, creates the registered toolbar and clicks its command; the user\n"
          "      script, a JSON list of steps, plays the dialog (without one: the defaults, then\n"
@@ -67,7 +67,7 @@ const std::vector<command>& commands() {
          "        [{\"tab\": \"Рельеф\"}, {\"pick\": \"1 : 100 000\", \"in\": "
          "\"Горизонтальный\"},\n"
          "         {\"click\": \"Применить\"}]",
-         run_click},
+         run_click, true},
     };
     return table;
 }
@@ -95,6 +95,15 @@ void print_usage(std::ostream& out) {
 int usage() {
     print_usage(std::cerr);
     return 2;
+}
+
+// Why the environment names none of the stand-in's files that the command
+// uses; empty when it names them all.
+std::string environment_refusal(const ko_host_app::command& c) {
+    if (c.uses_registry)
+        if (std::string refusal = ko_win::registry_file_refusal(); !refusal.empty())
+            return refusal;
+    return c.uses_short_paths ? ko_win::short_path_dir_refusal() : "";
 }
 
 bool asks_help(const std::string& argument) {
@@ -143,6 +152,10 @@ int main(int argc, char** argv) {
             continue;
         if (command_help(c, argc, argv))
             return 0;
+        if (const std::string refusal = environment_refusal(c); !refusal.empty()) {
+            std::cerr << "ko_host " << c.name << ": " << refusal << "\n";
+            return 2;
+        }
         host_session session;
         if (!session.ready()) {
             std::cerr << "ko_host: the host's classes cannot be registered\n";

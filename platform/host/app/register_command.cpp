@@ -43,14 +43,21 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
     auto entry = reinterpret_cast<HRESULT (*)()>(
         reinterpret_cast<void*>(GetProcAddress(module, entry_name)));
     int status = 1;
+    // The registry functions answer only a code; the stand-in tells why it
+    // refused its file.
+    ko_win::clear_file_refusal();
+    const std::string registry = ko_win::printable_text(ko_win::registry_file());
     if (!entry) {
         std::cerr << "ko_host " << name << ": " << path << " is no COM server: it has no "
                   << entry_name << "\n";
     } else if (const HRESULT hr = entry(); FAILED(hr)) {
+        const std::string refusal = ko_win::file_refusal();
         std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
-                  << hex(hr) << "); the registry is " << ko_win::registry_file() << "\n";
+                  << hex(hr) << ")"
+                  << (refusal.empty() ? "; the registry is " + registry : ": " + refusal) << "\n";
     } else {
-        std::cout << "ko_host " << name << ": " << path << " " << done << "\n";
+        std::cout << "ko_host " << name << ": " << path << " " << done << " the registry file "
+                  << registry << "\n";
         status = 0;
     }
     FreeLibrary(module);
@@ -60,11 +67,11 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
 } // namespace
 
 int run_register(const arguments& args) {
-    return call_entry("register", args, "DllRegisterServer", "registered");
+    return call_entry("register", args, "DllRegisterServer", "registered in");
 }
 
 int run_unregister(const arguments& args) {
-    return call_entry("unregister", args, "DllUnregisterServer", "unregistered");
+    return call_entry("unregister", args, "DllUnregisterServer", "unregistered from");
 }
 
 } // namespace ko_host_app

@@ -152,16 +152,37 @@ std::vector<refused_output> refused_outputs();
 void clear_refused_outputs();
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
-// $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg.
-// An empty path returns to that order.
+// $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg; the
+// first variable set decides, and a relative path is taken from the current
+// folder. An empty path returns to that order. When that variable holds a
+// control character, or none of them is set (a folder that anyone may write
+// is no place for a registry), there is no registry file: registry_file() is
+// empty, every registry function fails, and registry_file_refusal() says
+// why, naming the variable; it is empty while there is a registry file.
 void set_registry_file(const std::string& path);
 std::string registry_file();
+std::string registry_file_refusal();
 
 // --- Short-path aliases (GetShortPathNameA): symbolic links in a folder whose
 // path has no white space. Order: the folder set here; else
 // $KO_SHORT_PATH_DIR; else $XDG_CACHE_HOME/ko/short; else
-// $HOME/.cache/ko/short; else /tmp/ko-short-<uid>.
+// $HOME/.cache/ko/short; the first variable set decides, and a relative
+// path is taken from the current folder. Else, or when that path has white
+// space, ko-short-<uid> in $TMPDIR (else /tmp), a folder the user alone may
+// write: one that another user owns or may write, or a link there, is
+// refused. A variable with a control character is refused: short_path_dir()
+// is then empty and short_path_dir_refusal() names it.
 void set_short_path_dir(const std::string& path);
 std::string short_path_dir();
+std::string short_path_dir_refusal();
+
+// --- Why the stand-in last refused a file of its own: the registry file (a
+// line it cannot read back, with its number and text; what bears its name;
+// its lock file; a save its reader would refuse; no file at all) or the
+// short-path folder. One sentence that names the file, for a host to tell
+// its user, as the platform's functions answer only with an error code;
+// empty when nothing was refused since clear_file_refusal().
+std::string file_refusal();
+void clear_file_refusal();
 
 } // namespace ko_win

@@ -9,9 +9,12 @@
 // 'x' forms) is opened as an output: never through a link at its name (see
 // open_output_file). "w" still creates a new file or empties the one that is
 // there, "r+" still updates an existing file in place; "x" makes it new.
-// Every such opening, or its refusal, goes into the record of output files
-// (output_files), with whether it made the file. Reading ("r", "rb") takes
-// a regular file only (open_input_file).
+// A file opened only to be read ("r", "rb") is opened only when it is a
+// regular file (open_input_file): a fifo or a device is refused with EINVAL
+// instead of holding the reader or feeding it without end. Either way the
+// stream is the C library's own, made on the descriptor that passed. Every
+// opening for writing, or its refusal, goes into the record of output files
+// (output_files), with whether it made the file.
 #include <fcntl.h>
 #include <unistd.h>
 

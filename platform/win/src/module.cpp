@@ -6,7 +6,9 @@
 // reference is freed, or at unload or process exit, before the module's
 // static objects go. A module handle is the loader's record of the module.
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "descriptor.h"
 #include "ko_win_loader.h"
 #include "ko_win_standin.h"
 #include "module.h"
@@ -144,15 +147,29 @@ bool attach_loaded(record* target, std::vector<record*>& pending) {
 // A path to a file is loaded only when a regular file bears it: the
 // system's loader would wait on a pipe for ever and read a device without
 // end. A bare name is the loader's to look for in its own folders. The
-// error a path that cannot be loaded gives; ERROR_SUCCESS for one that can.
+// error a path that cannot be loaded gives, as the platform's loader gives
+// it: nothing there is ERROR_MOD_NOT_FOUND, a file that may not be read or
+// a folder ERROR_ACCESS_DENIED, a pipe or a device ERROR_BAD_FORMAT, a file
+// that is no shared object ERROR_BAD_EXE_FORMAT; ERROR_SUCCESS for a path
+// that can be loaded.
 DWORD loadable_file(const std::string& native) {
     if (native.find('/') == std::string::npos)
         return ERROR_SUCCESS;
-    const int fd = ko_win::open_input_file(native);
-    if (fd < 0)
-        return errno == EINVAL ? ERROR_BAD_FORMAT : ERROR_MOD_NOT_FOUND;
+    struct stat st;
+    const int fd = ko_win::descriptor::open_regular_file(native, O_RDONLY | O_NOCTTY, st);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return ERROR_ACCESS_DENIED;
+        if (errno == EINVAL)
+            return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED
+                                                                           : ERROR_BAD_FORMAT;
+        return ERROR_MOD_NOT_FOUND;
+    }
+    char magic[SELFMAG] = {};
+    const bool shared_object =
+        ::pread(fd, magic, SELFMAG, 0) == SELFMAG && std::memcmp(magic, ELFMAG, SELFMAG) == 0;
     ::close(fd);
-    return ERROR_SUCCESS;
+    return shared_object ? ERROR_SUCCESS : ERROR_BAD_EXE_FORMAT;
 }
 
 } // namespace

@@ -33,15 +33,10 @@ int open_output_file(const std::string& native, int flags, bool* created) {
             flags &= ~O_CREAT;
         }
     }
-    const int fd =
-        ::open(native.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st;
+    const int fd = descriptor::open_regular_file(native, (flags & ~O_TRUNC) | O_NOFOLLOW, st);
     if (fd < 0)
         return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return refuse(fd, errno);
-    if (!S_ISREG(st.st_mode))
-        return refuse(fd, EINVAL);
     if (st.st_nlink > 1)
         return refuse(fd, EMLINK);
     // Emptied only once it is known to be the output's own file.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "codepage.h"
 #include "ko_win_standin.h"
+#include "own_files.h"
 #include "windows.h"
 
 namespace ko_win {
@@ -18,11 +20,6 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_short_dir_override;
-
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
 
 bool has_space(const std::string& s) {
     for (char c : s)
@@ -35,13 +32,6 @@ void make_folders(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i)
         if (i == path.size() || path[i] == '/')
             ::mkdir(path.substr(0, i).c_str(), 0755);
-}
-
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
 uint64_t fnv1a(const std::string& s) {
@@ -80,9 +70,67 @@ bool ensure_link(const std::string& alias, const std::string& target) {
     return true;
 }
 
+// The short-path folder; empty, with the reason, when the variable that
+// names it holds a control character. `in_temp` tells a folder in the
+// temporary folder ($TMPDIR, else /tmp), taken when no variable is set or
+// its folder's path has white space.
+std::string locate_short_dir(std::string& why, bool& in_temp) {
+    std::string dir;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        dir = g_short_dir_override;
+    }
+    const std::pair<const char*, const char*> places[] = {
+        {"KO_SHORT_PATH_DIR", ""},
+        {"XDG_CACHE_HOME", "/ko/short"},
+        {"HOME", "/.cache/ko/short"},
+    };
+    for (const auto& [variable, folder] : places) {
+        if (!dir.empty())
+            break;
+        std::string value;
+        if (!own_files::path_variable(variable, value, why))
+            return "";
+        if (!value.empty())
+            dir = value + folder;
+    }
+    dir = own_files::absolute_path(dir);
+    in_temp = dir.empty() || has_space(dir);
+    if (!in_temp)
+        return dir;
+    std::string temp;
+    if (!own_files::path_variable("TMPDIR", temp, why))
+        return "";
+    temp = own_files::absolute_path(temp);
+    if (temp.empty() || has_space(temp))
+        temp = "/tmp";
+    return temp + "/ko-short-" + std::to_string(::getuid());
+}
+
+// Whether the folder in the temporary folder, which anyone may write, is the
+// user's alone: made so when it is not there, and refused when another user
+// owns or may write it, or a link stands at its name. Another user could
+// otherwise put an alias there that leads a registered server path to a
+// library of theirs.
+bool private_folder(const std::string& dir, std::string& why) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        why = "the short-path folder " + own_files::shown(dir) +
+              " cannot be made: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    why = "the short-path folder " + own_files::shown(dir) +
+          " is not the user's own folder that no one else may write; set KO_SHORT_PATH_DIR";
+    return false;
+}
+
 // The short form of an existing absolute path with white space: the part up
-// to its last component with white space becomes an alias.
-bool shorten(const std::string& path, std::string& result) {
+// to its last component with white space becomes an alias. The error when
+// the folder of the aliases is refused.
+bool shorten(const std::string& path, std::string& result, DWORD& error) {
     size_t end = path.size();
     while (end > 0) {
         size_t start = path.rfind('/', end - 1);
@@ -92,7 +140,14 @@ bool shorten(const std::string& path, std::string& result) {
         end = start == 0 ? 0 : start - 1;
     }
     std::string folder = path.substr(0, end), rest = path.substr(end);
-    std::string dir = short_path_dir();
+    std::string why;
+    bool in_temp = false;
+    const std::string dir = locate_short_dir(why, in_temp);
+    error = dir.empty() ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED;
+    if (dir.empty() || (in_temp && !private_folder(dir, why))) {
+        own_files::note_refusal(why);
+        return false;
+    }
     make_folders(dir);
     std::string alias = dir + "/" + alias_name(folder);
     if (!ensure_link(alias, folder))
@@ -156,20 +211,16 @@ void set_short_path_dir(const std::string& path) {
 }
 
 std::string short_path_dir() {
-    std::string dir;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        dir = g_short_dir_override;
-    }
-    if (dir.empty())
-        dir = env("KO_SHORT_PATH_DIR");
-    if (dir.empty() && !env("XDG_CACHE_HOME").empty())
-        dir = env("XDG_CACHE_HOME") + "/ko/short";
-    if (dir.empty() && !env("HOME").empty())
-        dir = env("HOME") + "/.cache/ko/short";
-    if (dir.empty() || has_space(dir))
-        dir = "/tmp/ko-short-" + std::to_string(::getuid());
-    return dir;
+    std::string why;
+    bool in_temp = false;
+    return locate_short_dir(why, in_temp);
+}
+
+std::string short_path_dir_refusal() {
+    std::string why;
+    bool in_temp = false;
+    locate_short_dir(why, in_temp);
+    return why;
 }
 
 } // namespace ko_win
@@ -192,8 +243,9 @@ DWORD WINAPI GetShortPathNameA(LPCSTR long_path, LPSTR short_path, DWORD size) {
     std::string result = long_path;
     if (ko_win::has_space(result)) {
         std::string shortened;
-        if (!ko_win::shorten(ko_win::absolute(native), shortened)) {
-            SetLastError(ERROR_ACCESS_DENIED);
+        DWORD error = ERROR_SUCCESS;
+        if (!ko_win::shorten(ko_win::own_files::absolute_path(native), shortened, error)) {
+            SetLastError(error);
             return 0;
         }
         result = ko_win::ansi_path(shortened);

@@ -30,18 +30,24 @@ struct key {
 constexpr size_t max_key_name = 255;
 constexpr size_t max_key_depth = 512;
 bool valid_key_name(const std::string& name);
+// Why a key name is none that Windows holds; empty when it is one.
+std::string key_name_problem(const std::string& name);
 
 std::string fold(const std::string& name);
 std::vector<std::string> split_path(const std::string& path);
 
 // Runs fn on the tree, freshly read when the file changed. A writing run
 // holds the file's lock and saves the tree when fn returns true. Answers
-// ERROR_SUCCESS; fn is not run and nothing written when the file cannot be
+// ERROR_SUCCESS; fn is not run and nothing written when the environment
+// names no registry file (ERROR_INVALID_NAME for a control character in
+// the variable, ERROR_PATH_NOT_FOUND when none is set), the file cannot be
 // read back or is no regular file (ERROR_BADDB) or may not be read
 // (ERROR_ACCESS_DENIED). A write answers ERROR_ACCESS_DENIED when the file
 // is read-only, ERROR_BADDB when something else than a regular file bears
-// the name of its lock file ("<file>.lock"), ERROR_WRITE_FAULT when it
-// cannot be written.
+// the name of its lock file ("<file>.lock"), ERROR_NOT_ENOUGH_QUOTA when the
+// tree would make a file larger than its reader takes, ERROR_WRITE_FAULT
+// when it cannot be written; the file is then as it was. Every refusal is
+// told in a sentence (ko_win::file_refusal).
 LONG with_tree(bool write, const std::function<bool(key& roots)>& fn);
 
 // Finds a key by path components below the roots; null when missing.

@@ -15,7 +15,10 @@
 // Only a regular file is a registry, and a name that nothing bears an empty
 // one; whatever else bears the name (a pipe, a device, a folder, a link that
 // leads nowhere) is refused (ERROR_BADDB), as is a file that may not be read
-// (ERROR_ACCESS_DENIED), and left as it is.
+// (ERROR_ACCESS_DENIED), and left as it is. What the reader refuses is never
+// written: a tree whose text would pass the reader's bound is not saved.
+// Each refusal is told in a sentence that names the file and, for a line
+// that cannot be read, its number and text (ko_win::file_refusal).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,6 +35,7 @@
 
 #include "codepage.h"
 #include "ko_win_standin.h"
+#include "own_files.h"
 #include "registry.h"
 
 namespace ko_win {
@@ -66,10 +70,7 @@ registry::key g_roots;
 file_state g_loaded;
 bool g_has_loaded = false;
 
-std::string env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
+using own_files::shown;
 
 // What bears the name: the file a link leads to, else the name itself, so
 // that a link that leads nowhere is not taken for a missing file.
@@ -228,38 +229,81 @@ bool unescape_key(const std::string& text, std::string& name) {
         name.push_back(static_cast<char>(number));
         i += 2;
     }
-    return !name.empty();
+    return true;
+}
+
+// A line or a name as a refusal shows it: on one line, its control
+// characters and a byte-order mark (which no terminal shows) escaped, cut
+// short when long.
+std::string shown_line(const std::string& line) {
+    constexpr size_t shown_bytes = 200;
+    size_t cut = std::min(line.size(), shown_bytes);
+    while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a character
+    std::string text = printable_text(line.substr(0, cut));
+    for (size_t at = 0; (at = text.find("\xEF\xBB\xBF", at)) != std::string::npos;)
+        text.replace(at, 3, "\\uFEFF");
+    return "\"" + text + (cut < line.size() ? "...\"" : "\"");
 }
 
 // The key path a section header spells: the root's name and the key names,
-// each unescaped. An empty part (a doubled, leading or final '\') names no
-// key, and a path deeper than Windows holds is refused before it is split.
-bool header_path(const std::string& text, std::vector<std::string>& path) {
+// each unescaped; empty, or why it cannot be read. A path deeper than
+// Windows holds is refused before it is split.
+std::string header_path(const std::string& text, std::vector<std::string>& path) {
     if (static_cast<size_t>(std::count(text.begin(), text.end(), '\\')) > registry::max_key_depth)
-        return false;
+        return "the key is more than " + std::to_string(registry::max_key_depth) +
+               " levels below its root";
     for (size_t start = 0;;) {
         const size_t end = text.find('\\', start);
         path.emplace_back();
         if (!unescape_key(text.substr(start, end - start), path.back()))
-            return false;
+            return "a key name holds a control character or a '%' that is no %XX escape";
         if (end == std::string::npos)
-            return true;
+            return "";
         start = end + 1;
     }
 }
 
-// "[path]": the key of the path, made as needed; null when the header
-// cannot be read or names a key that Windows cannot hold, which no registry
-// holds: the unregistration's depth-first walk would take an empty name for
-// the key itself and recurse without end.
-registry::key* section_key(const std::string& line, registry::key& roots) {
-    if (line.size() < 3 || line.front() != '[' || line.back() != ']')
+// Why the key path is none that Windows holds; empty when create makes it.
+std::string path_problem(registry::key& roots, const std::vector<std::string>& path) {
+    if (!roots.subkeys.count(registry::fold(path[0])))
+        return shown_line(path[0]) +
+               " is no root (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE)";
+    for (size_t i = 1; i < path.size(); ++i)
+        if (const std::string problem = registry::key_name_problem(path[i]); !problem.empty())
+            return "the key name " + shown_line(path[i]) + " " + problem;
+    return "";
+}
+
+// "[path]": the key of the path, made as needed; null, with the reason, when
+// the header cannot be read or names a key that Windows cannot hold, which
+// no registry holds: the unregistration's depth-first walk would take an
+// empty name for the key itself and recurse without end.
+registry::key* section_key(const std::string& line, registry::key& roots, std::string& why) {
+    if (line.size() < 3 || line.back() != ']') {
+        why = "is no section header, which is '[', the key's path, ']' and nothing more";
         return nullptr;
+    }
     std::vector<std::string> path;
-    if (!header_path(line.substr(1, line.size() - 2), path))
-        return nullptr;
+    why = header_path(line.substr(1, line.size() - 2), path);
+    if (why.empty())
+        why = path_problem(roots, path);
     bool created = false;
-    return registry::create(roots, path, created);
+    registry::key* k = why.empty() ? registry::create(roots, path, created) : nullptr;
+    if (!k)
+        why = "names no key the registry can hold: " + why;
+    return k;
+}
+
+// Why a line that is neither empty, a comment, a header nor a value line
+// within a section cannot be read.
+std::string line_problem(const std::string& line, bool in_section) {
+    if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+        return "begins with a byte-order mark, which the registry file never holds";
+    if (!in_section)
+        return "is a value before the first section header";
+    return "is no value, which is \"name\"=data or @=data with no space around '=', the data "
+           "being \"text\", dword:<8 hex digits> or hex:<bytes>";
 }
 
 // Why a file that bears the registry's name cannot be read.
@@ -267,22 +311,45 @@ LONG refusal(int error) {
     return error == EACCES || error == EPERM ? ERROR_ACCESS_DENIED : ERROR_BADDB;
 }
 
+std::string refusal_text(const std::string& path, int error) {
+    const std::string file = "the registry file " + shown(path);
+    if (error == EACCES || error == EPERM)
+        return file + " may not be read; it is left as it is";
+    if (error == EFBIG)
+        return file + " is larger than " + std::to_string(max_registry_size >> 20) +
+               " MiB, more than any registry holds; it is left unread";
+    if (error == EINVAL || error == ENOENT || error == ELOOP)
+        return file + " is no regular file (a pipe, a device, a folder or a link that leads " +
+               "nowhere); it is left as it is";
+    return file + " cannot be read: " + std::strerror(error);
+}
+
 // The registry file's text; empty when nothing bears the name (ENOTDIR: a
 // file stands where a folder of the path would be). Only a regular file of at
 // most max_registry_size bytes is read (read_input_file): taking a pipe, a
 // device, a file that may not be read or one too large to be a registry for
 // an empty registry would rewrite it and lose whatever keys it holds.
-LONG read_registry_file(const std::string& path, std::string& text) {
+LONG read_registry_file(const std::string& path, std::string& text, std::string& why) {
     text.clear();
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? ERROR_SUCCESS : refusal(errno);
-    return ko_win::read_input_file(path, max_registry_size, text) ? ERROR_SUCCESS : refusal(errno);
+    int error = 0;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ERROR_SUCCESS;
+        error = errno;
+    } else if (!ko_win::read_input_file(path, max_registry_size, text)) {
+        error = errno;
+    }
+    if (error == 0)
+        return ERROR_SUCCESS;
+    why = refusal_text(path, error);
+    return refusal(error);
 }
 
 // ERROR_BADDB when a line cannot be read: the file is then refused whole, so
 // that no key takes the values of another and nothing is lost by a rewrite.
-LONG load(const std::string& path, registry::key& roots) {
+// `why` names the file, the line and its text.
+LONG load(const std::string& path, registry::key& roots, std::string& why) {
     roots.subkeys.clear();
     for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"}) {
         auto& slot = roots.subkeys[registry::fold(root)];
@@ -290,51 +357,64 @@ LONG load(const std::string& path, registry::key& roots) {
         slot->name = root;
     }
     std::string text;
-    if (const LONG read = read_registry_file(path, text); read != ERROR_SUCCESS)
+    if (const LONG read = read_registry_file(path, text, why); read != ERROR_SUCCESS)
         return read;
     std::istringstream in(text);
-    std::string line;
+    std::string line, problem;
     registry::key* current = nullptr;
-    bool readable = true;
-    while (readable && std::getline(in, line)) {
+    for (size_t number = 1; problem.empty() && std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == ';')
             continue;
         if (line[0] == '[')
-            readable = (current = section_key(line, roots)) != nullptr;
-        else
-            readable = current && parse_value_line(line, *current);
+            current = section_key(line, roots, problem);
+        else if (!current || !parse_value_line(line, *current))
+            problem = line_problem(line, current != nullptr);
+        if (!problem.empty())
+            why = "the registry file " + shown(path) +
+                  " cannot be read, and is left as it is: line " + std::to_string(number) + " " +
+                  problem + "; the line is " + shown_line(line);
     }
-    return readable ? ERROR_SUCCESS : ERROR_BADDB;
+    return problem.empty() ? ERROR_SUCCESS : ERROR_BADDB;
 }
 
 // The path grows and shrinks in one string: a deep key costs no copy of its
-// path for each of its levels.
-void save_key(std::ostream& out, std::string& path, const registry::key& k) {
-    out << '[' << path << "]\n";
+// path for each of its levels. Stops, false, once the text is longer than
+// max_registry_size, which the reader would refuse: a tree of deep keys with
+// long names takes far more room written out, each key with its whole path,
+// than the file it was read from.
+bool save_key(std::string& out, std::string& path, const registry::key& k) {
+    out += '[' + path + "]\n";
     for (auto& [folded, v] : k.values) {
-        out << (v.name.empty() ? std::string("@") : '"' + escape(v.name) + '"') << '=';
-        if (v.type == REG_SZ)
-            out << '"' << escape(v.data) << "\"\n";
-        else if (v.type == REG_DWORD && v.data.size() == 4) {
+        out += (v.name.empty() ? std::string("@") : '"' + escape(v.name) + '"') + '=';
+        if (v.type == REG_SZ) {
+            out += '"' + escape(v.data) + "\"\n";
+        } else if (v.type == REG_DWORD && v.data.size() == 4) {
             uint32_t d;
             std::memcpy(&d, v.data.data(), 4);
             char buf[16];
             std::snprintf(buf, sizeof buf, "dword:%08x", d);
-            out << buf << '\n';
-        } else if (v.type == REG_BINARY)
-            out << "hex:" << hex_bytes(v.data) << '\n';
-        else
-            out << "hex(" << std::hex << v.type << std::dec << "):" << hex_bytes(v.data) << '\n';
+            out += buf + std::string("\n");
+        } else if (v.type == REG_BINARY) {
+            out += "hex:" + hex_bytes(v.data) + '\n';
+        } else {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "hex(%x):", static_cast<unsigned>(v.type));
+            out += buf + hex_bytes(v.data) + '\n';
+        }
+        if (out.size() > max_registry_size)
+            return false;
     }
-    out << '\n';
+    out += '\n';
     for (auto& [folded, sub] : k.subkeys) {
         const size_t length = path.size();
         path += '\\' + escape_key(sub->name);
-        save_key(out, path, *sub);
+        if (!save_key(out, path, *sub))
+            return false;
         path.resize(length);
     }
+    return out.size() <= max_registry_size;
 }
 
 void make_parent_folder(const std::string& path) {
@@ -345,14 +425,15 @@ void make_parent_folder(const std::string& path) {
         }
 }
 
-std::string registry_text(const registry::key& roots) {
-    std::ostringstream out;
-    out << "; registry of the Windows stand-in\n\n";
+// The file's text; false when it would be longer than its reader takes.
+bool registry_text(const registry::key& roots, std::string& text) {
+    text = "; registry of the Windows stand-in\n\n";
     for (auto& [folded, root] : roots.subkeys) {
         std::string path = escape_key(root->name);
-        save_key(out, path, *root);
+        if (!save_key(text, path, *root))
+            return false;
     }
-    return out.str();
+    return true;
 }
 
 // The file that a save replaces: the one a link leads to, so that the link
@@ -366,15 +447,26 @@ std::string replaced_file(const std::string& path) {
     return path;
 }
 
-// Replaces the file (no link) by one that holds the tree.
-LONG save(const std::string& file, const registry::key& roots) {
+// Replaces the file (no link) by one that holds the tree; `why` says why
+// it does not.
+LONG save(const std::string& file, const registry::key& roots, std::string& why) {
+    const std::string named = "the registry file " + shown(file);
     // The file is replaced by a new one, which its own mode would not stop.
-    if (read_only_file(file))
+    if (read_only_file(file)) {
+        why = named + " is read-only; nothing is written";
         return ERROR_ACCESS_DENIED;
+    }
+    std::string text;
+    if (!registry_text(roots, text)) {
+        why = named + " would grow past " + std::to_string(max_registry_size >> 20) +
+              " MiB, more than its reader takes; nothing is written";
+        return ERROR_NOT_ENOUGH_QUOTA;
+    }
     // A name of this process alone, so that a second writer never meets it.
-    return replace_file(file, file + ".new." + std::to_string(::getpid()), registry_text(roots))
-               ? ERROR_SUCCESS
-               : ERROR_WRITE_FAULT;
+    if (replace_file(file, file + ".new." + std::to_string(::getpid()), text))
+        return ERROR_SUCCESS;
+    why = named + " cannot be written (" + std::strerror(errno) + "); it is left as it was";
+    return ERROR_WRITE_FAULT;
 }
 
 // Holds an exclusive lock on "<file>.lock" while it lives. The lock file is
@@ -388,14 +480,16 @@ public:
         make_parent_folder(path);
         const std::string name = path + ".lock";
         fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        const int error = errno;
         struct stat st;
-        if (fd_ < 0) {
-            refusal_ = ::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? ERROR_BADDB
-                                                                               : ERROR_WRITE_FAULT;
+        if (fd_ < 0 && ::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            refuse(ERROR_BADDB, name, "is no regular file, which is left as it is");
+        } else if (fd_ < 0) {
+            refuse(ERROR_WRITE_FAULT, name, std::string("cannot be made: ") + std::strerror(error));
         } else if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd_);
             fd_ = -1;
-            refusal_ = ERROR_BADDB;
+            refuse(ERROR_BADDB, name, "is no regular file, which is left as it is");
         } else {
             ::flock(fd_, LOCK_EX);
         }
@@ -406,23 +500,73 @@ public:
     }
     // ERROR_SUCCESS while the lock is held.
     LONG refusal() const { return fd_ >= 0 ? ERROR_SUCCESS : refusal_; }
+    const std::string& why() const { return why_; }
 
 private:
+    void refuse(LONG refusal, const std::string& name, const std::string& problem) {
+        refusal_ = refusal;
+        why_ = "the registry's lock file " + shown(name) + " " + problem + "; nothing is written";
+    }
+
     int fd_ = -1;
     LONG refusal_ = ERROR_WRITE_FAULT;
+    std::string why_;
 };
 
 LONG g_load_result = ERROR_SUCCESS;
+std::string g_load_refusal;
 
 // Reads the file when it changed; the refusal while it cannot be read back.
 LONG refresh(const std::string& path) {
     file_state now = state_of(path);
     if (g_has_loaded && now == g_loaded)
         return g_load_result;
-    g_load_result = load(path, g_roots);
+    g_load_refusal.clear();
+    g_load_result = load(path, g_roots, g_load_refusal);
     g_loaded = now;
     g_has_loaded = true;
     return g_load_result;
+}
+
+// A registry function's answer; a refusal is told.
+LONG answer(LONG result, const std::string& why) {
+    if (result != ERROR_SUCCESS)
+        own_files::note_refusal(why);
+    return result;
+}
+
+// The registry file: the one set, else the one the environment names:
+// KO_REGISTRY_FILE, else a file in XDG_CONFIG_HOME, else in HOME, the first
+// variable set deciding. None, with the reason, when that variable holds a
+// control character or none is set: no registry goes to a folder that
+// anyone may write, where another user could put keys that load a library
+// of theirs.
+LONG locate(std::string& path, std::string& why) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        path = g_file_override;
+    }
+    if (!path.empty()) {
+        path = own_files::absolute_path(path);
+        return ERROR_SUCCESS;
+    }
+    const std::pair<const char*, const char*> places[] = {
+        {"KO_REGISTRY_FILE", ""},
+        {"XDG_CONFIG_HOME", "/ko/registry.reg"},
+        {"HOME", "/.config/ko/registry.reg"},
+    };
+    for (const auto& [variable, file] : places) {
+        std::string value;
+        if (!own_files::path_variable(variable, value, why))
+            return ERROR_INVALID_NAME;
+        if (!value.empty()) {
+            path = own_files::absolute_path(value + file);
+            return ERROR_SUCCESS;
+        }
+    }
+    why = "no registry file: none of KO_REGISTRY_FILE, XDG_CONFIG_HOME and HOME is set, and a "
+          "folder that anyone may write is no place for it; set KO_REGISTRY_FILE or HOME";
+    return ERROR_PATH_NOT_FOUND;
 }
 
 } // namespace
@@ -433,16 +577,15 @@ void set_registry_file(const std::string& path) {
 }
 
 std::string registry_file() {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_file_override.empty())
-            return g_file_override;
-    }
-    if (!env("KO_REGISTRY_FILE").empty())
-        return env("KO_REGISTRY_FILE");
-    if (!env("XDG_CONFIG_HOME").empty())
-        return env("XDG_CONFIG_HOME") + "/ko/registry.reg";
-    return (env("HOME").empty() ? std::string("/tmp") : env("HOME")) + "/.config/ko/registry.reg";
+    std::string path, why;
+    locate(path, why);
+    return path;
+}
+
+std::string registry_file_refusal() {
+    std::string path, why;
+    locate(path, why);
+    return why;
 }
 
 namespace registry {
@@ -483,11 +626,21 @@ key* find(key& roots, const std::vector<std::string>& path) {
     return k;
 }
 
-bool valid_key_name(const std::string& name) {
+std::string key_name_problem(const std::string& name) {
     std::u16string characters;
-    return !name.empty() && name.find_first_of(std::string("\\\0", 2)) == std::string::npos &&
-           decode(CP_UTF8, name.data(), name.size(), true, characters) &&
-           characters.size() <= max_key_name;
+    if (name.empty())
+        return "is empty";
+    if (name.find_first_of(std::string("\\\0", 2)) != std::string::npos)
+        return "holds a '\\' or a NUL";
+    if (!decode(CP_UTF8, name.data(), name.size(), true, characters))
+        return "is no UTF-8 text";
+    if (characters.size() > max_key_name)
+        return "is longer than " + std::to_string(max_key_name) + " characters";
+    return "";
+}
+
+bool valid_key_name(const std::string& name) {
+    return key_name_problem(name).empty();
 }
 
 // Roots are never made here: they are there from the load on. Every name
@@ -515,28 +668,30 @@ key* create(key& roots, const std::vector<std::string>& path, bool& created) {
 }
 
 LONG with_tree(bool write, const std::function<bool(key& roots)>& fn) {
-    std::string path = registry_file();
+    std::string path, why;
+    if (const LONG located = locate(path, why); located != ERROR_SUCCESS)
+        return answer(located, why);
     std::lock_guard<std::mutex> lock(g_mutex);
     // A refused file is refused before its lock file is made beside it.
     if (const LONG loaded = refresh(path); !write || loaded != ERROR_SUCCESS) {
         if (loaded == ERROR_SUCCESS)
             fn(g_roots);
-        return loaded;
+        return answer(loaded, g_load_refusal);
     }
     // Writers that name the file through a link and writers that name it
     // itself take one lock.
     const std::string target = replaced_file(path);
     file_lock file(target);
     if (file.refusal() != ERROR_SUCCESS)
-        return file.refusal();
+        return answer(file.refusal(), file.why());
     if (const LONG loaded = refresh(path); loaded != ERROR_SUCCESS)
-        return loaded;
+        return answer(loaded, g_load_refusal);
     if (!fn(g_roots))
         return ERROR_SUCCESS;
-    const LONG saved = save(target, g_roots);
+    const LONG saved = save(target, g_roots, why);
     if (saved != ERROR_SUCCESS) {
         g_has_loaded = false; // the tree no longer matches the file
-        return saved;
+        return answer(saved, why);
     }
     g_loaded = state_of(path);
     return ERROR_SUCCESS;

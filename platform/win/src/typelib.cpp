@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "descriptor.h"
 #include "ko_win_standin.h"
 #include "registry.h"
 #include "resource.h"
@@ -227,13 +228,17 @@ HRESULT library_text(std::string path, std::string& text) {
     }
     if (fd < 0)
         return TYPE_E_CANTLOADLIBRARY;
+    // One open file, looked at and then read: a file put in its place
+    // meanwhile is never read.
     char magic[4] = {};
     const bool elf = ::pread(fd, magic, sizeof magic, 0) == sizeof magic &&
                      std::memcmp(magic, ELFMAG, SELFMAG) == 0;
-    HRESULT hr = elf ? module_text(fd, number, text) : S_OK;
-    ::close(fd);
-    if (!elf && !ko_win::read_input_file(path, max_library_text, text))
+    HRESULT hr = S_OK;
+    if (elf)
+        hr = module_text(fd, number, text);
+    else if (!ko_win::descriptor::read_whole(fd, max_library_text, text))
         hr = TYPE_E_CANTLOADLIBRARY;
+    ::close(fd);
     return hr;
 }
 

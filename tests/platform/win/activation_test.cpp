@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <functional>
 #include <iterator>
 
 #include "test_objects.h"
@@ -101,24 +100,65 @@ TEST_F(Activation, LoadAndFreeRunTheEntryFunctionAfterAndBeforeStaticObjects) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
 }
 
-// A module is loaded only from a regular file: the loader would wait on a
-// fifo. Should it wait, the test opens the fifo's other end to free it, and
-// fails, rather than waiting for ever.
-TEST_F(Activation, WhatIsNoRegularFileIsNotLoaded) {
-    const std::string fifo = folder + "/fifo.so";
-    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
-    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
-        auto load = std::async(std::launch::async, [&] {
-            HMODULE module = LoadLibraryA(path.c_str());
-            return std::make_pair(module, GetLastError());
-        });
-        if (load.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
-            ADD_FAILURE() << path << " holds the loader";
-            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
-        }
-        const auto [module, error] = load.get();
-        EXPECT_EQ(nullptr, module) << path;
-        EXPECT_EQ(static_cast<DWORD>(ERROR_BAD_FORMAT), error) << path;
+// A module is loaded only from a regular file that is a shared object, and
+// a path that is none gives the error the platform's loader gives: the
+// loader would wait on a fifo for ever and read a device without end. A
+// class registered with such a path as its server is not created. Each call
+// runs in a child process, which an alarm ends should it wait; a child of
+// the super-user, whom no mode keeps out, becomes another user first.
+TEST_F(Activation, WhatCannotBeLoadedIsNeitherLoadedNorCreated) {
+    const std::string clsid = "CLSID\\{5C1D7F10-0000-4B2B-8C3C-0A0B0C0D0E03}\\InprocServer32";
+    struct unloadable {
+        const char* what;
+        std::string path;
+        std::function<void()> make;
+        DWORD error;
+    };
+    const unloadable rows[] = {
+        {"nothing", folder + "/missing.so", [] {}, ERROR_MOD_NOT_FOUND},
+        {"a fifo", folder + "/fifo.so",
+         [&] { ASSERT_EQ(0, ::mkfifo((folder + "/fifo.so").c_str(), 0644)); }, ERROR_BAD_FORMAT},
+        {"a device", "/dev/zero", [] {}, ERROR_BAD_FORMAT},
+        {"a folder", folder + "/folder.so", [&] { fs::create_directory(folder + "/folder.so"); },
+         ERROR_ACCESS_DENIED},
+        {"a file that is no shared object", folder + "/text.so",
+         [&] { std::ofstream(folder + "/text.so") << "text"; }, ERROR_BAD_EXE_FORMAT},
+        {"a module that may not be read", folder + "/private.so",
+         [&] {
+             fs::copy_file(server, folder + "/private.so");
+             fs::permissions(folder + "/private.so", fs::perms::none);
+         },
+         ERROR_ACCESS_DENIED},
+    };
+    // Another user reads the registry and the folders, but no file whose
+    // mode keeps others out.
+    fs::permissions(registry.dir,
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const auto as_another_user = [] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            _exit(3);
+    };
+    for (const unloadable& row : rows) {
+        row.make();
+        HKEY k = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_CLASSES_ROOT, clsid.c_str(), &k));
+        RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(row.path.c_str()),
+                       static_cast<DWORD>(row.path.size() + 1));
+        RegCloseKey(k);
+        fs::permissions(registry.file, fs::perms::owner_read | fs::perms::owner_write |
+                                           fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(std::to_string(row.error), answer_in_child([&]() -> long {
+                      as_another_user();
+                      return LoadLibraryA(row.path.c_str()) ? ERROR_SUCCESS : GetLastError();
+                  }))
+            << row.what;
+        EXPECT_EQ(std::to_string(CO_E_DLLNOTFOUND), answer_in_child([&]() -> long {
+                      as_another_user();
+                      void* made = nullptr;
+                      return CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                              &made);
+                  }))
+            << row.what;
     }
 }
 
@@ -222,35 +262,19 @@ TEST_F(Activation, UnregistrationRemovesTheClassKeys) {
     EXPECT_EQ(REGDB_E_CLASSNOTREG, ProgIDFromCLSID(CLSID_TestThing, &prog_id));
 }
 
+// A library that loads but hands out no class object (the paths that do
+// not load are in the table above).
 TEST_F(Activation, ABrokenRegistrationIsAnError) {
     HKEY k;
     RegCreateKeyA(HKEY_CLASSES_ROOT,
                   "CLSID\\{5C1D7F10-0000-4B2B-8C3C-0A0B0C0D0E03}\\InprocServer32", &k);
-    const char missing[] = "/no/such/library.so";
-    RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(missing), sizeof missing);
-    void* object = nullptr;
-    EXPECT_EQ(CO_E_DLLNOTFOUND,
-              CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_ALL, IID_IUnknown, &object));
-    // A library without DllGetClassObject.
-    std::string plain = "libm.so.6";
+    const std::string plain = "libm.so.6";
     RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(plain.c_str()),
                    static_cast<DWORD>(plain.size() + 1));
+    RegCloseKey(k);
+    void* object = nullptr;
     EXPECT_EQ(CO_E_ERRORINDLL,
               CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_ALL, IID_IUnknown, &object));
-    // A pipe, which the loader would wait on for ever, is no library.
-    const std::string pipe = registry.dir + "/pipe.so";
-    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0644));
-    RegSetValueExA(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(pipe.c_str()),
-                   static_cast<DWORD>(pipe.size() + 1));
-    RegCloseKey(k);
-    EXPECT_EQ(std::to_string(CO_E_DLLNOTFOUND), answer_in_child([] {
-                  void* made = nullptr;
-                  return CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                          &made);
-              }));
-    EXPECT_EQ(std::to_string(ERROR_BAD_FORMAT), answer_in_child([&]() -> long {
-                  return LoadLibraryA(pipe.c_str()) ? ERROR_SUCCESS : GetLastError();
-              }));
 }
 
 TEST_F(Activation, ModulesWriteByAnsiPaths) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -192,7 +193,9 @@ TEST_F(Registry, KeyNamesComeBackAsTheyWereWritten) {
 // and for writing, and stays as it is: no key takes another's values.
 // A header that names a key Windows cannot hold makes the file no registry
 // either: an empty name, one with '\' or NUL, one of more than 255
-// characters, a path without a root or deeper than 512 levels.
+// characters, a path without a root or deeper than 512 levels. So does a
+// file edited by hand in another dialect. The refusal names the file, the
+// line and why, and shows the line escaped.
 TEST_F(Registry, AFileThatCannotBeReadBackIsRefusedAndKept) {
     const std::string good = "[HKEY_CLASSES_ROOT\\A]\n@=\"a\"\n";
     std::string levels_513 = "[HKEY_CLASSES_ROOT", levels_100000 = "[HKEY_CLASSES_ROOT";
@@ -203,37 +206,67 @@ TEST_F(Registry, AFileThatCannotBeReadBackIsRefusedAndKept) {
     std::string cyrillic_256;
     for (int i = 0; i < 256; ++i)
         cyrillic_256 += "\xD1\x8F"; // one character in UTF-8
-    const std::vector<std::string> bads = {
-        "[HKEY_CLASSES_ROOT\\B\n@=\"b\"\n", // header without "]"
-        "[HKEY_CLASSES_ROOT\\B%4]\n",       // broken escape
-        "\"v\"=dword:1x\n",                 // not a number
-        "\"v\"=hex:01,zz\n",                // not bytes
-        "\"v\"=\"open\n",                   // unclosed text
-        "junk\n",                           // no value line
-        "[HKEY_CLASSES_ROOT\\A\\%00]\n",    // a name that reads back empty
-        "[HKEY_CLASSES_ROOT\\A\\%5C]\n",    // a name that is a separator
-        "[HKEY_CLASSES_ROOT\\A\\x%5Cy]\n",  // a separator inside a name
-        "[HKEY_CLASSES_ROOT\\A\\x%00y]\n",  // NUL inside a name
-        "[HKEY_CLASSES_ROOT\\\\A]\n",       // an empty name between two
-        "[HKEY_CLASSES_ROOT\\A\\]\n",       // an empty name at the end
-        "[\\HKEY_CLASSES_ROOT\\A]\n",       // an empty name first
-        "[HKEY_NOWHERE\\A]\n",              // no root
-        "[HKEY_CLASSES_ROOT%5CA]\n",        // no root either
-        "[A]\n",                            // a key without its root
-        "[HKEY_CLASSES_ROOT\\A\\%FF]\n",    // no UTF-8 text
-        "[HKEY_CLASSES_ROOT\\" + std::string(256, 'n') + "]\n",
-        "[HKEY_CLASSES_ROOT\\" + cyrillic_256 + "]\n",
-        levels_513 + "]\n",
-        levels_100000 + "]\n",
+    struct unreadable {
+        std::string file;
+        int line;
+        std::string why; // a part of the refusal after the line's number
     };
-    for (const std::string& bad : bads) {
-        { std::ofstream(registry.file, std::ios::trunc) << good << bad; }
+    const unreadable rows[] = {
+        {good + "[HKEY_CLASSES_ROOT\\B\n@=\"b\"\n", 3, "is no section header"}, // no "]"
+        {good + "[HKEY_CLASSES_ROOT\\B%4]\n", 3, "no %XX escape"},
+        {good + "\"v\"=dword:1x\n", 3, "is no value"},
+        {good + "\"v\"=hex:01,zz\n", 3, "is no value"},
+        {good + "\"v\"=\"open\n", 3, "is no value"},
+        {good + "junk\n", 3, "is no value"},
+        {"\n@=\"x\"\n" + good, 2, "is a value before the first section header"},
+        {good + "[HKEY_CLASSES_ROOT\\A\\%00]\n", 3, "the key name \"\\u0000\" holds a '\\'"},
+        {good + "[HKEY_CLASSES_ROOT\\A\\%5C]\n", 3, "the key name \"\\\" holds a '\\'"},
+        {good + "[HKEY_CLASSES_ROOT\\A\\x%5Cy]\n", 3, "holds a '\\' or a NUL"},
+        {good + "[HKEY_CLASSES_ROOT\\A\\x%00y]\n", 3, "holds a '\\' or a NUL"},
+        {good + "[HKEY_CLASSES_ROOT\\\\A]\n", 3, "the key name \"\" is empty"},
+        {good + "[HKEY_CLASSES_ROOT\\A\\]\n", 3, "is empty"},
+        {good + "[\\HKEY_CLASSES_ROOT\\A]\n", 3, "\"\" is no root"},
+        {good + "[HKEY_NOWHERE\\A]\n", 3, "\"HKEY_NOWHERE\" is no root"},
+        {good + "[HKEY_CLASSES_ROOT%5CA]\n", 3, "is no root"},
+        {good + "[A]\n", 3, "\"A\" is no root"},
+        {good + "[HKEY_CLASSES_ROOT\\A\\%FF]\n", 3, "is no UTF-8 text"},
+        {good + "[HKEY_CLASSES_ROOT\\" + std::string(256, 'n') + "]\n", 3,
+         "is longer than 255 characters"},
+        {good + "[HKEY_CLASSES_ROOT\\" + cyrillic_256 + "]\n", 3, "is longer than 255 characters"},
+        {good + levels_513 + "]\n", 3, "more than 512 levels below its root"},
+        {good + levels_100000 + "]\n", 3, "more than 512 levels below its root"},
+        // Dialects of a hand that edited the file: a byte-order mark, spaces
+        // around '=', a space after ']', each shown where the line is.
+        {"\xEF\xBB\xBF" + good, 1,
+         "begins with a byte-order mark, which the registry file never holds; the line is "
+         "\"\\uFEFF[HKEY_CLASSES_ROOT\\A]\""},
+        {"[HKEY_CLASSES_ROOT\\A]\n\"v\" = \"x\"\n", 2,
+         "is no value, which is \"name\"=data or @=data with no space around '='"},
+        {"[HKEY_CLASSES_ROOT\\A] \n", 1,
+         "is no section header, which is '[', the key's path, "
+         "']' and nothing more; the line is "
+         "\"[HKEY_CLASSES_ROOT\\A] \""},
+        // Control characters, C0 and C1, are shown escaped.
+        {good + "\"v\"=\"a\tb\"\r\n\"w\" =\x1B[31m\xC2\x9B\n", 4,
+         "the line is \"\"w\" =\\u001B[31m\\u009B\""},
+    };
+    for (const unreadable& row : rows) {
+        { std::ofstream(registry.file, std::ios::trunc | std::ios::binary) << row.file; }
         reload();
         HKEY k = nullptr;
-        const std::string shown = bad.substr(0, 60);
+        const std::string shown = row.file.substr(0, 80);
+        ko_win::clear_file_refusal();
         EXPECT_EQ(ERROR_BADDB, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k)) << shown;
+        const std::string refusal = ko_win::file_refusal();
         EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << shown;
-        EXPECT_EQ(good + bad, read_file(registry.file)) << shown;
+        EXPECT_EQ(row.file, read_file(registry.file)) << shown;
+        const std::string named = "the registry file " + registry.file +
+                                  " cannot be read, and is left as it is: line " +
+                                  std::to_string(row.line) + " ";
+        EXPECT_EQ(0u, refusal.find(named)) << shown << "\n" << refusal;
+        EXPECT_NE(std::string::npos, refusal.find(row.why)) << shown << "\n" << refusal;
+        EXPECT_LT(refusal.size(), 1000u) << "a long line is cut short";
+        EXPECT_EQ(std::string::npos, ko_win::find_control_character(refusal)) << refusal;
     }
     // Read-only: refused with access denied, the file kept.
     std::ofstream(registry.file, std::ios::trunc) << good;
@@ -241,8 +274,11 @@ TEST_F(Registry, AFileThatCannotBeReadBackIsRefusedAndKept) {
     reload();
     EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr));
     HKEY k = nullptr;
+    ko_win::clear_file_refusal();
     EXPECT_EQ(ERROR_ACCESS_DENIED, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k));
     EXPECT_EQ(good, read_file(registry.file));
+    EXPECT_EQ("the registry file " + registry.file + " is read-only; nothing is written",
+              ko_win::file_refusal());
 }
 
 // Keys at Windows' limits are read and written: a name of 255 characters
@@ -278,6 +314,177 @@ TEST_F(Registry, KeysAtTheLimitsAreKeptAndKeysPastThemAreNeverMade) {
     RegCloseKey(k);
     EXPECT_EQ(before, read_file(registry.file));
     EXPECT_EQ("<no key>", query(HKEY_CLASSES_ROOT, "N", nullptr)) << "no part of it is made";
+}
+
+// The registry never writes what its reader refuses: a save that would make
+// a file larger than the reader takes fails, and the file stays byte for
+// byte as it was, its keys still read. The file may be a little under the
+// bound, or far under it when a rewrite spells out each of many deep keys
+// of long names with its whole path. A save that stays within the bound is
+// written and reads back.
+TEST_F(Registry, ASaveItsReaderWouldRefuseIsNeverWritten) {
+    const size_t bound = 16u << 20;
+    const std::string header = "[HKEY_CLASSES_ROOT\\A]\n@=\"";
+    const auto file_of_size = [&](size_t size) {
+        return header + std::string(size - header.size() - 2, 'x') + "\"\n";
+    };
+    std::string deep = std::string(128, 'k');
+    for (int i = 1; i < 512; ++i)
+        deep += "\\" + std::string(128, 'k');
+    struct save_case {
+        const char* what;
+        std::string file;
+        std::string key; // a key the file holds, whose value "v" is set
+        std::string value;
+        LONG result;
+    };
+    const save_case cases[] = {
+        {"a file a little under the bound", file_of_size(bound - 200), "A", std::string(200, 'v'),
+         ERROR_NOT_ENOUGH_QUOTA},
+        {"deep keys of long names", "[HKEY_CLASSES_ROOT\\" + deep + "]\n@=\"deep\"\n", deep, "v",
+         ERROR_NOT_ENOUGH_QUOTA},
+        {"a save within the bound", file_of_size(bound - 2000), "A", std::string(200, 'v'),
+         ERROR_SUCCESS},
+    };
+    for (const save_case& c : cases) {
+        { std::ofstream(registry.file, std::ios::trunc | std::ios::binary) << c.file; }
+        reload();
+        ko_win::clear_file_refusal();
+        HKEY k = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, c.key.c_str(), &k)) << c.what;
+        EXPECT_EQ(c.result,
+                  RegSetValueExA(k, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.value.c_str()),
+                                 static_cast<DWORD>(c.value.size() + 1)))
+            << c.what;
+        RegCloseKey(k);
+        reload();
+        const std::string written = read_file(registry.file);
+        if (c.result == ERROR_SUCCESS) {
+            EXPECT_NE(std::string::npos, written.find("\"v\"=\"" + c.value + "\"\n")) << c.what;
+            EXPECT_LE(written.size(), bound) << c.what;
+            EXPECT_EQ(ERROR_SUCCESS, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k)) << "it reads back";
+            RegCloseKey(k);
+            continue;
+        }
+        EXPECT_TRUE(c.file == written) << c.what;
+        EXPECT_EQ("the registry file " + registry.file +
+                      " would grow past 16 MiB, more than its reader takes; nothing is written",
+                  ko_win::file_refusal())
+            << c.what;
+        EXPECT_EQ("<no value>", query(HKEY_CLASSES_ROOT, c.key.c_str(), "v")) << c.what;
+    }
+}
+
+// The names in a folder and below it, sorted, one a line.
+std::string listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(entry.path().string().substr(folder.size() + 1));
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names)
+        text += name + "\n";
+    return text;
+}
+
+// The registry file comes from the environment, the first variable set
+// deciding, and a relative path from the current folder: a bare file name
+// is a file there, with its lock beside it. A variable with a control
+// character, C0, DEL or C1, names no file, and neither does an environment
+// without any (a folder that anyone may write is no place for a registry):
+// the registry functions fail, nothing is made, and the refusal names the
+// variable and shows its value escaped. Each runs in a child process, which
+// alone changes its environment and current folder.
+TEST_F(Registry, TheEnvironmentNamesTheRegistryFileOrIsRefused) {
+    struct place {
+        std::vector<std::pair<const char*, std::string>> environment;
+        LONG result;
+        std::string file;    // in the current folder
+        std::string made;    // there, after a key was made
+        std::string refusal; // of the environment and of the key alike
+    };
+    const std::string no_place =
+        "no registry file: none of KO_REGISTRY_FILE, XDG_CONFIG_HOME and HOME is set, and a "
+        "folder that anyone may write is no place for it; set KO_REGISTRY_FILE or HOME";
+    const std::string held = ", which no file name of the stand-in may hold: ";
+    const place places[] = {
+        {{{"KO_REGISTRY_FILE", "registry.reg"}, {"HOME", "home"}},
+         ERROR_SUCCESS,
+         "registry.reg",
+         "registry.reg\nregistry.reg.lock\n",
+         ""},
+        {{{"KO_REGISTRY_FILE", "./sub/r.reg"}},
+         ERROR_SUCCESS,
+         "sub/r.reg",
+         "sub\nsub/r.reg\nsub/r.reg.lock\n",
+         ""},
+        {{{"XDG_CONFIG_HOME", "config"}, {"HOME", "home"}},
+         ERROR_SUCCESS,
+         "config/ko/registry.reg",
+         "config\nconfig/ko\nconfig/ko/registry.reg\nconfig/ko/registry.reg.lock\n",
+         ""},
+        {{{"HOME", "home"}},
+         ERROR_SUCCESS,
+         "home/.config/ko/registry.reg",
+         "home\nhome/.config\nhome/.config/ko\nhome/.config/ko/registry.reg\n"
+         "home/.config/ko/registry.reg.lock\n",
+         ""},
+        {{{"KO_REGISTRY_FILE", "a\nb.reg"}, {"HOME", "home"}},
+         ERROR_INVALID_NAME,
+         "",
+         "",
+         "the environment variable KO_REGISTRY_FILE holds the control character \\u000A" + held +
+             "\"a\\u000Ab.reg\""},
+        {{{"XDG_CONFIG_HOME", "c\x1B[31m"}, {"HOME", "home"}},
+         ERROR_INVALID_NAME,
+         "",
+         "",
+         "the environment variable XDG_CONFIG_HOME holds the control character \\u001B" + held +
+             "\"c\\u001B[31m\""},
+        {{{"HOME", "h\x7F"}},
+         ERROR_INVALID_NAME,
+         "",
+         "",
+         "the environment variable HOME holds the control character \\u007F" + held +
+             "\"h\\u007F\""},
+        {{{"HOME", "h\xC2\x9B"}},
+         ERROR_INVALID_NAME,
+         "",
+         "",
+         "the environment variable HOME holds the control character \\u009B" + held +
+             "\"h\\u009B\""},
+        {{}, ERROR_PATH_NOT_FOUND, "", "", no_place},
+        {{{"KO_REGISTRY_FILE", ""}, {"XDG_CONFIG_HOME", ""}, {"HOME", ""}},
+         ERROR_PATH_NOT_FOUND,
+         "",
+         "",
+         no_place},
+    };
+    int n = 0;
+    for (const place& p : places) {
+        const std::string folder = registry.dir + "/called_from_" + std::to_string(++n);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        const std::string answer = text_in_child([&] {
+            ko_win::set_registry_file("");
+            for (const char* name : {"KO_REGISTRY_FILE", "XDG_CONFIG_HOME", "HOME"})
+                ::unsetenv(name);
+            for (const auto& [name, value] : p.environment)
+                ::setenv(name, value.c_str(), 1);
+            if (::chdir(folder.c_str()) != 0)
+                return std::string("no chdir");
+            HKEY k = nullptr;
+            const LONG result = RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k);
+            RegCloseKey(k);
+            return std::to_string(result) + "\n" + ko_win::registry_file() + "\n" +
+                   ko_win::registry_file_refusal() + "\n" + ko_win::file_refusal() + "\n" +
+                   listing(folder);
+        });
+        const std::string file = p.file.empty() ? "" : folder + "/" + p.file;
+        EXPECT_EQ(std::to_string(p.result) + "\n" + file + "\n" + p.refusal + "\n" + p.refusal +
+                      "\n" + p.made,
+                  answer)
+            << n;
+    }
 }
 
 // What stands at a path, as far as a refusal must leave it: its type and
@@ -336,7 +543,15 @@ TEST_F(Registry, WhatIsNoReadableRegularFileIsRefusedAndLeftAsItIs) {
         reload();
         const std::string before = snapshot(file);
         HKEY k = nullptr;
+        ko_win::clear_file_refusal();
         EXPECT_EQ(row.error, RegOpenKeyA(HKEY_CLASSES_ROOT, "A", &k)) << row.what;
+        EXPECT_EQ("the registry file " + file +
+                      (row.error == ERROR_BADDB
+                           ? " is no regular file (a pipe, a device, a folder or a link that "
+                             "leads nowhere); it is left as it is"
+                           : " may not be read; it is left as it is"),
+                  ko_win::file_refusal())
+            << row.what;
         EXPECT_EQ(row.error, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << row.what;
         EXPECT_EQ(row.error, RegDeleteKeyA(HKEY_CLASSES_ROOT, "A")) << row.what;
         EXPECT_EQ(before, snapshot(file)) << row.what;
@@ -407,7 +622,12 @@ TEST_F(Registry, ALockFileThatIsNoRegularFileIsRefusedAndLeftAsItIs) {
         reload();
         const std::string before = snapshot(lock) + "\n" + snapshot(target);
         HKEY k = nullptr;
+        ko_win::clear_file_refusal();
         EXPECT_EQ(ERROR_BADDB, RegCreateKeyA(HKEY_CLASSES_ROOT, "C", &k)) << row.what;
+        EXPECT_EQ("the registry's lock file " + lock +
+                      " is no regular file, which is left as it is; nothing is written",
+                  ko_win::file_refusal())
+            << row.what;
         EXPECT_EQ("a", query(HKEY_CLASSES_ROOT, "A", nullptr)) << row.what;
         EXPECT_EQ(before, snapshot(lock) + "\n" + snapshot(target)) << row.what;
         EXPECT_EQ(keys, read_file(registry.file)) << row.what;

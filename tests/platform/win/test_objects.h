@@ -200,3 +200,42 @@ inline std::string answer_in_child(const std::function<long()>& call) {
                                    : "ended with status " + std::to_string(WEXITSTATUS(status));
     return std::to_string(result);
 }
+
+// Runs a call that changes what the whole process shares (its environment,
+// its current folder) in a child process of its own: the text it answers, or
+// how the child ended without one.
+inline std::string text_in_child(const std::function<std::string()>& call) {
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return "no pipe";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            ::close(answer[0]);
+            ::alarm(60);
+            const std::string text = call();
+            size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t n = ::write(answer[1], text.data() + done, text.size() - done);
+                if (n <= 0)
+                    _exit(1);
+                done += static_cast<size_t>(n);
+            }
+            _exit(0);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    ::close(answer[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(answer[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                   : "ended with status " + std::to_string(WEXITSTATUS(status));
+    return text;
+}
