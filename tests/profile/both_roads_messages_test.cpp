@@ -105,7 +105,7 @@ TEST_F(BothRoads, AHeightThatIsNoNumberIsNamedWhereItStands) {
         const std::string out = on(road, status);
         EXPECT_EQ(1, status) << road << "\n" << out;
         EXPECT_NE(std::string::npos, out.find(u8"Ошибка при выполнении.")) << road << "\n" << out;
-        EXPECT_EQ("ko_host " + road + ": the host reports: " + reason, line_with(out, reason))
+        EXPECT_EQ("ko_host " + road + ": the reason: " + reason, line_with(out, reason))
             << out;
         EXPECT_FALSE(file_exists(root.path("/" + road + "/geols1/ramr/ramrl.shp"))) << road;
     }
@@ -132,7 +132,7 @@ TEST_F(BothRoads, AHeightThatIsATextIsQuotedOnOneLine) {
         int status = -1;
         const std::string out = on(road, status);
         EXPECT_EQ(1, status) << road << "\n" << out;
-        EXPECT_EQ("ko_host " + road + ": the host reports: " + reason, line_with(out, reason))
+        EXPECT_EQ("ko_host " + road + ": the reason: " + reason, line_with(out, reason))
             << out;
         EXPECT_EQ(std::string::npos, out.find('\x1b')) << out;
     }

@@ -42,7 +42,7 @@ void explain_failed_build(const std::string& command, const std::string& host_er
                           const std::vector<std::string>& not_written) {
     const std::string prefix = "ko_host " + command + ": ";
     if (!host_error.empty())
-        std::cerr << prefix << "the host reports: " << ko_win::printable_text(host_error) << "\n";
+        std::cerr << prefix << "the reason: " << ko_win::printable_text(host_error) << "\n";
     for (const std::string& output : not_written)
         std::cerr << prefix << "not written: " << output << "\n";
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -553,12 +554,21 @@ TComInterface<IMxDocument> mx_document(IApplication* application) {
 // The document is saved where it may be: not over a file of an output,
 // and as the host allows (checked again when it saves).
 void check_save(const std::string& path, const TStringList& outputs) {
-    const String shp = ChangeFileExt(system_path_of(path, "--save"), ".shp");
-    for (int i = 0; i < outputs.Count; ++i)
-        if (CompareText(outputs.Strings[i], shp) == 0)
-            throw bad_input("the document cannot be saved as " + path +
-                            ": it is a file of the output " +
-                            ko_win::ansi_to_utf8(outputs.Strings[i]));
+    // A save through a link writes the file the link names: that one must
+    // be no output's either.
+    std::vector<std::string> saved = {path};
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(path, error);
+    if (!error && std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
+        saved.push_back(target.string());
+    for (const std::string& file : saved) {
+        const String shp = ChangeFileExt(system_path_of(file, "--save"), ".shp");
+        for (int i = 0; i < outputs.Count; ++i)
+            if (CompareText(outputs.Strings[i], shp) == 0)
+                throw bad_input("the document cannot be saved as " + path +
+                                ": it is a file of the output " +
+                                ko_win::ansi_to_utf8(outputs.Strings[i]));
+    }
     try {
         check_save_path(path);
     } catch (const path_error& e) {

@@ -535,6 +535,15 @@ LONG answer(LONG result, const std::string& why) {
     return result;
 }
 
+// Whether a path given for a file ends where a folder's name would: with a
+// separator, "." or "..". Taken as it stands, it would make that folder and
+// fail only when the registry is written.
+bool names_folder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
 // The registry file: the one set, else the one the environment names:
 // KO_REGISTRY_FILE, else a file in XDG_CONFIG_HOME, else in HOME, the first
 // variable set deciding. None, with the reason, when that variable holds a
@@ -559,6 +568,11 @@ LONG locate(std::string& path, std::string& why) {
         std::string value;
         if (!own_files::path_variable(variable, value, why))
             return ERROR_INVALID_NAME;
+        if (!value.empty() && *file == '\0' && names_folder(value)) {
+            why = std::string("the environment variable ") + variable +
+                  " names a folder, not a registry file: \"" + own_files::shown(value) + "\"";
+            return ERROR_INVALID_NAME;
+        }
         if (!value.empty()) {
             path = own_files::absolute_path(value + file);
             return ERROR_SUCCESS;

@@ -135,6 +135,19 @@ TEST_F(HostApp, BuildRefusesWhereItWouldReplaceOrMisreadAndBuildsNothing) {
     EXPECT_EQ(original, read_file(sample + "/document.json"));
     for (const auto& entry : fs::directory_iterator(sample))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find('?')) << entry.path();
+
+    // A save through a link writes the file the link names: a description
+    // standing where an output's projection file goes is that output's.
+    fs::create_directories(sample + "/linked");
+    fs::copy_file(sample + "/document.json", sample + "/linked/r.prj");
+    fs::create_symlink("linked/r.prj", sample + "/link.json");
+    const std::string out =
+        host("build --document document.json --section-layer sectl --relief-layer physl "
+             "--relief-file linked/r.shp --save link.json");
+    EXPECT_NE(std::string::npos, out.find("rc=2")) << out;
+    EXPECT_NE(std::string::npos, out.find("is a file of the output")) << out;
+    EXPECT_EQ(original, read_file(sample + "/linked/r.prj"));
+    EXPECT_FALSE(fs::exists(sample + "/linked/r.shp"));
 }
 
 // ko_host open refuses as the other commands do, before it reads or writes

@@ -453,6 +453,18 @@ TEST_F(Registry, TheEnvironmentNamesTheRegistryFileOrIsRefused) {
          "",
          "the environment variable HOME holds the control character \\u009B" + held +
              "\"h\\u009B\""},
+        {{{"KO_REGISTRY_FILE", "conf/"}, {"HOME", "home"}},
+         ERROR_INVALID_NAME,
+         "",
+         "",
+         "the environment variable KO_REGISTRY_FILE names a folder, not a registry file: "
+         "\"conf/\""},
+        {{{"KO_REGISTRY_FILE", "conf/.."}},
+         ERROR_INVALID_NAME,
+         "",
+         "",
+         "the environment variable KO_REGISTRY_FILE names a folder, not a registry file: "
+         "\"conf/..\""},
         {{}, ERROR_PATH_NOT_FOUND, "", "", no_place},
         {{{"KO_REGISTRY_FILE", ""}, {"XDG_CONFIG_HOME", ""}, {"HOME", ""}},
          ERROR_PATH_NOT_FOUND,
