@@ -77,36 +77,6 @@ void append_utf16(char32_t c, std::u16string& out) {
     }
 }
 
-// Length of a valid UTF-8 sequence at s (at most n bytes) with its code
-// point, or 0 when the bytes there are not one.
-size_t utf8_sequence(const unsigned char* s, size_t n, char32_t& c) {
-    unsigned char b = s[0];
-    size_t len;
-    char32_t min;
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        len = 2, c = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3, c = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4, c = b & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (n < len)
-        return 0;
-    for (size_t i = 1; i < len; ++i) {
-        if ((s[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (s[i] & 0x3F);
-    }
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return len;
-}
-
 // Skips one invalid stretch: the lead byte and the continuation bytes that
 // follow it, at most as many as the lead byte announces.
 size_t invalid_stretch(const unsigned char* s, size_t n) {
@@ -173,6 +143,36 @@ bool encode_utf8(const char16_t* src, size_t len, bool strict, bool& replaced, s
 }
 
 } // namespace
+
+// Length of a valid UTF-8 sequence at s (at most n bytes) with its code
+// point, or 0 when the bytes there are not one.
+size_t utf8_sequence(const unsigned char* s, size_t n, char32_t& c) {
+    unsigned char b = s[0];
+    size_t len;
+    char32_t min;
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        len = 2, c = b & 0x1F, min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3, c = b & 0x0F, min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4, c = b & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n < len)
+        return 0;
+    for (size_t i = 1; i < len; ++i) {
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (s[i] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return len;
+}
 
 UINT resolve_code_page(UINT code_page) {
     if (code_page == CP_ACP || code_page == CP_THREAD_ACP)

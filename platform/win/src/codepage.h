@@ -21,4 +21,9 @@ bool decode(UINT code_page, const char* src, size_t len, bool strict, std::u16st
 bool encode(UINT code_page, const char16_t* src, size_t len, bool strict, char default_char,
             bool& used_default, std::string& out);
 
+// The length of the well-formed UTF-8 sequence at s (at most n bytes), its
+// code point in c; 0 when the bytes there are no UTF-8 (a stray byte, an
+// overlong form, a surrogate or a code past U+10FFFF).
+size_t utf8_sequence(const unsigned char* s, size_t n, char32_t& c);
+
 } // namespace ko_win

@@ -170,37 +170,6 @@ public:
     std::string file;
 };
 
-// Runs a call that could wait for ever in a child process, which an alarm
-// ends should it wait: the call's answer as text, or how the child ended
-// without one.
-inline std::string answer_in_child(const std::function<long()>& call) {
-    int answer[2];
-    if (::pipe(answer) != 0)
-        return "no pipe";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // The child never returns into the test, even by an exception.
-        try {
-            ::close(answer[0]);
-            ::alarm(60);
-            const long result = call();
-            _exit(::write(answer[1], &result, sizeof result) == sizeof result ? 0 : 1);
-        } catch (...) {
-            _exit(2);
-        }
-    }
-    ::close(answer[1]);
-    long result = 0;
-    const bool answered = ::read(answer[0], &result, sizeof result) == sizeof result;
-    ::close(answer[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!answered)
-        return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
-                                   : "ended with status " + std::to_string(WEXITSTATUS(status));
-    return std::to_string(result);
-}
-
 // Runs a call that changes what the whole process shares (its environment,
 // its current folder) in a child process of its own: the text it answers, or
 // how the child ended without one.
@@ -238,4 +207,11 @@ inline std::string text_in_child(const std::function<std::string()>& call) {
         return WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
                                    : "ended with status " + std::to_string(WEXITSTATUS(status));
     return text;
+}
+
+// Runs a call that could wait for ever in a child process, which an alarm
+// ends should it wait: the call's answer as text, or how the child ended
+// without one.
+inline std::string answer_in_child(const std::function<long()>& call) {
+    return text_in_child([&] { return std::to_string(call()); });
 }
