@@ -227,30 +227,39 @@ namespace {
 
 // The horizontal part of a system: a bound system's source, a compound
 // system's first part, or the system itself.
-pj_ptr horizontal_crs(pj_ptr crs) {
+pj_ptr horizontal_crs(PJ_CONTEXT* context, pj_ptr crs) {
     if (crs && proj_get_type(crs.get()) == PJ_TYPE_BOUND_CRS)
-        crs.reset(proj_get_source_crs(proj_context(), crs.get()));
+        crs.reset(proj_get_source_crs(context, crs.get()));
     if (crs && proj_get_type(crs.get()) == PJ_TYPE_COMPOUND_CRS)
-        crs.reset(proj_crs_get_sub_crs(proj_context(), crs.get(), 0));
+        crs.reset(proj_crs_get_sub_crs(context, crs.get(), 0));
     return crs;
 }
 
 } // namespace
 
+// The unit stands in the text itself: read without the database first, as
+// a system is checked, since opening and searching the database costs more
+// than a small build; with it only for a text that needs its names.
 std::string angular_unit(ISpatialReference* reference) {
     auto* impl = impl_of<spatial_reference_obj>(reference);
     if (!impl || !impl->known())
         return "";
-    const pj_ptr crs = horizontal_crs(read_wkt(proj_context(), impl->wkt()));
+    PJ_CONTEXT* context = checking_context();
+    pj_ptr read = read_wkt(context, impl->wkt());
+    if (!read) {
+        context = proj_context();
+        read = read_wkt(context, impl->wkt());
+    }
+    const pj_ptr crs = horizontal_crs(context, std::move(read));
     if (!crs)
         return "";
-    const pj_ptr cs(proj_crs_get_coordinate_system(proj_context(), crs.get()));
-    if (!cs || proj_cs_get_type(proj_context(), cs.get()) != PJ_CS_TYPE_ELLIPSOIDAL)
+    const pj_ptr cs(proj_crs_get_coordinate_system(context, crs.get()));
+    if (!cs || proj_cs_get_type(context, cs.get()) != PJ_CS_TYPE_ELLIPSOIDAL)
         return "";
     const char* unit = nullptr;
     double radians = 0;
-    proj_cs_get_axis_info(proj_context(), cs.get(), 0, nullptr, nullptr, nullptr, &radians, &unit,
-                          nullptr, nullptr);
+    proj_cs_get_axis_info(context, cs.get(), 0, nullptr, nullptr, nullptr, &radians, &unit, nullptr,
+                          nullptr);
     // Texts name the degree in many ways ("Degree", "degree (supplier to
     // define representation)"); its size in radians is one.
     if (std::abs(radians * 180 / M_PI - 1) < 1e-9 || !unit || !*unit)
