@@ -13,6 +13,7 @@
 #include <utilcls.h>
 
 #include "esri_com/esriframework_tlb.h"
+#include "esri_com/esrigeodatabase_tlb.h"
 #include "esri_com/esrigeometry_tlb.h"
 #include "esri_com/esrisystemui_tlb.h"
 
@@ -31,6 +32,13 @@ void revoke_classes();
 // so that other readers see the features stored so far. A shapefile is also
 // written completely when its last feature class object goes.
 void flush_shapefiles();
+
+// --- The feature classes whose features' shapes were read (IFeature::
+// get_Shape) since the record was cleared, each once, in the order first
+// read: what a build read of the map's data. The pointers only identify the
+// classes (compare them with a layer's class); they hold no reference.
+std::vector<Esrigeodatabase_tlb::IFeatureClass*> read_feature_classes();
+void clear_read_feature_classes();
 
 // --- Texts the host changed as it wrote them into a shapefile's table: a
 // text value with characters the table's code page lacks is written with

@@ -1,6 +1,11 @@
 // Features of a shapefile class and the cursor of a search.
 #include "feature_class.h"
 
+#include <algorithm>
+#include <mutex>
+
+#include "ko_host_standin.h"
+
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;
 
@@ -43,6 +48,8 @@ public:
         if (!feature)
             return E_POINTER;
         *feature = nullptr;
+        if (HRESULT hr = check_interruption(); FAILED(hr))
+            return hr;
         while (next_ < end_) {
             int record = next_++;
             if (!class_->record_deleted(record))
@@ -144,12 +151,43 @@ HRESULT feature_obj::get_OID(LONG* oid) {
 }
 
 HRESULT feature_obj::Store() {
+    if (HRESULT hr = check_interruption(); FAILED(hr))
+        return hr;
     return class_->store(*this);
+}
+
+namespace {
+
+std::mutex g_read_mutex;
+std::vector<IFeatureClass*> g_read_classes;
+
+// A feature's shape is read once or a few times per feature: the class
+// read last is looked at first, so the record costs a comparison a read.
+void note_read_class(IFeatureClass* feature_class) {
+    std::lock_guard<std::mutex> lock(g_read_mutex);
+    if (!g_read_classes.empty() && g_read_classes.back() == feature_class)
+        return;
+    if (std::find(g_read_classes.begin(), g_read_classes.end(), feature_class) ==
+        g_read_classes.end())
+        g_read_classes.push_back(feature_class);
+}
+
+} // namespace
+
+std::vector<IFeatureClass*> read_feature_classes() {
+    std::lock_guard<std::mutex> lock(g_read_mutex);
+    return g_read_classes;
+}
+
+void clear_read_feature_classes() {
+    std::lock_guard<std::mutex> lock(g_read_mutex);
+    g_read_classes.clear();
 }
 
 HRESULT feature_obj::get_Shape(IGeometry** shape) {
     if (!shape)
         return E_POINTER;
+    note_read_class(class_holder_);
     *shape = shape_;
     if (shape_)
         shape_->AddRef();

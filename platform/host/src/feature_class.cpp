@@ -57,10 +57,10 @@ bool read_projection(const std::string& path, TComInterface<ISpatialReference>& 
 using written_files = std::vector<ko_win::output_file>;
 
 // A creation that fails removes the files it made, and only those: a file
-// that was there before stays.
+// that was there before stays, and so does one put at a name meanwhile.
 void remove_made(const written_files& written) {
     for (const ko_win::output_file& file : written)
-        if (file.created)
+        if (file.created && ko_win::names_file(file.path, file.identity))
             std::remove(file.path.c_str());
 }
 
@@ -72,8 +72,9 @@ HRESULT write_projection(const std::string& base, ISpatialReference* reference,
         return S_OK;
     std::string error;
     bool created = false;
-    const bool done = write_output_text(base + ".prj", wkt, error, &created);
-    written.push_back({base + ".prj", 0, created});
+    ko_win::file_identity identity;
+    const bool done = write_output_text(base + ".prj", wkt, error, &created, &identity);
+    written.push_back({base + ".prj", 0, created, identity});
     return done ? S_OK : fail(E_FAIL, "cannot create the shapefile " + base + ".shp: " + error);
 }
 
@@ -82,8 +83,9 @@ HRESULT write_projection(const std::string& base, ISpatialReference* reference,
 HRESULT write_code_page(const std::string& base, const shapefile& file, written_files& written) {
     std::string error;
     bool created = false;
-    const bool done = file.write_code_page(created, error);
-    written.push_back({base + ".cpg", 0, created});
+    ko_win::file_identity identity;
+    const bool done = file.write_code_page(created, identity, error);
+    written.push_back({base + ".cpg", 0, created, identity});
     return done ? S_OK : fail(E_FAIL, "cannot create the shapefile " + base + ".shp: " + error);
 }
 
@@ -247,8 +249,8 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
     if (!file)
         return fail(E_FAIL, error);
     written_files written;
-    for (const std::string& made : file->made_files())
-        written.push_back({made, 0, true});
+    for (const made_file& made : file->made_files())
+        written.push_back({made.path, 0, true, made.identity});
     auto* c = new feature_class_obj(workspace, base, std::move(file));
     TComInterface<IFeatureClass> holder = hold<IFeatureClass>(c);
     c->reference_ = g.reference ? g.reference : make_spatial_reference("");
@@ -264,7 +266,7 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
     }
     // The host application tells from this record which files a build made.
     for (const ko_win::output_file& made : written)
-        ko_win::note_output_file(made.path, made.created);
+        ko_win::note_output_file(made.path, made.created, made.identity);
     c->dirty_ = true;
     c->flush();
     *out = holder.Detach();

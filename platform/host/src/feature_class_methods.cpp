@@ -67,6 +67,8 @@ HRESULT feature_class_obj::get_FeatureType(esriFeatureType* type) {
 }
 
 HRESULT feature_class_obj::CreateFeature(IFeature** feature) {
+    if (HRESULT hr = check_interruption(); FAILED(hr))
+        return hr;
     if (file_->read_only())
         return fail(E_ACCESSDENIED, "the shapefile " + base_ + ".shp cannot be written");
     return hand_out(new feature_obj(this, -1), IID_IFeature, reinterpret_cast<void**>(feature));
@@ -76,6 +78,8 @@ HRESULT feature_class_obj::GetFeature(LONG oid, IFeature** feature) {
     if (!feature)
         return E_POINTER;
     *feature = nullptr;
+    if (HRESULT hr = check_interruption(); FAILED(hr))
+        return hr;
     if (oid < 0 || oid >= record_count() || record_deleted(oid))
         return fail(E_INVALIDARG, "no feature " + std::to_string(oid) + " in " + base_ + ".shp");
     return read_feature(oid, feature);
@@ -85,6 +89,8 @@ HRESULT feature_class_obj::Search(IQueryFilter* filter, VARIANT_BOOL, IFeatureCu
     if (!cursor)
         return E_POINTER;
     *cursor = nullptr;
+    if (HRESULT hr = check_interruption(); FAILED(hr))
+        return hr;
     if (filter)
         return fail(E_NOTIMPL, "the host searches without a filter only");
     return new_cursor(this, cursor);

@@ -124,6 +124,13 @@ HRESULT insert_position(const VARIANT* before, const VARIANT* after, size_t coun
     return S_OK;
 }
 
+HRESULT check_interruption() {
+    const int signal = ko_win::interruption();
+    if (signal == 0)
+        return S_OK;
+    return fail(E_ABORT, "the run was interrupted (" + ko_win::signal_name(signal) + ")");
+}
+
 HRESULT fail(HRESULT hr, const std::string& message) {
     ICreateErrorInfo* create = nullptr;
     if (FAILED(CreateErrorInfo(&create)) || !create)

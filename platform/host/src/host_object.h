@@ -116,6 +116,12 @@ HRESULT insert_position(const VARIANT* before, const VARIANT* after, size_t coun
 // Sets the thread's error information (the message in UTF-8) and returns hr.
 HRESULT fail(HRESULT hr, const std::string& message);
 
+// Once the program has noted an interruption (ko_win::note_interruption), the
+// calls that go on with a build (reading features, making classes and
+// features, storing them) fail with E_ABORT, saying so, and the build stops
+// at its next step; S_OK while there is none.
+HRESULT check_interruption();
+
 // --- Out parameters: E_POINTER when there is none.
 
 template <class T> HRESULT get_value(T* out, T value) {

@@ -34,12 +34,14 @@ std::string output_error(const std::string& path, int error) {
 }
 
 bool write_output_text(const std::string& path, const std::string& text, std::string& error,
-                       bool* created) {
+                       bool* created, ko_win::file_identity* identity) {
     const int fd = ko_win::open_output_file(path, O_WRONLY | O_CREAT | O_TRUNC, created);
     if (fd < 0) {
         error = output_error(path, errno);
         return false;
     }
+    if (identity)
+        *identity = ko_win::identity_of(fd);
     const bool written = ko_win::write_all(fd, text);
     const int write_errno = errno;
     const bool closed = ::close(fd) == 0;

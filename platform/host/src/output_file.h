@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "ko_win_standin.h"
+
 namespace ko_host {
 
 // What kept the file from being opened to be written, from the errno of the
@@ -14,8 +16,9 @@ std::string output_error(const std::string& path, int error);
 
 // Writes the whole text into the file, created or emptied; false with a
 // message naming the file. created, when given, tells whether the file was
-// made here (it was not there before), also when the writing then failed.
+// made here (it was not there before), also when the writing then failed;
+// identity which file it is.
 bool write_output_text(const std::string& path, const std::string& text, std::string& error,
-                       bool* created = nullptr);
+                       bool* created = nullptr, ko_win::file_identity* identity = nullptr);
 
 } // namespace ko_host

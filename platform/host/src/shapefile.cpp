@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "document_io.h"
@@ -20,6 +21,74 @@ using namespace Esrigeometry_tlb;
 
 namespace ko_host {
 namespace {
+
+// A file of a shapefile as shapelib's hooks hand it around: its stream and
+// the descriptor under it, which the host needs for the files' sizes and the
+// table's trim. A file the host writes has a checked stream
+// (ko_win::checked_output_stream): a write or close of it that fails, the
+// index and the headers shapelib writes at close included, is noted in the
+// record of output files, since shapelib itself looks at none of those.
+struct shape_stream {
+    FILE* file;
+    int fd;
+};
+
+shape_stream* stream_of(SAFile file) {
+    return reinterpret_cast<shape_stream*>(file);
+}
+
+// The file's handle for shapelib; null with the stream closed when none can
+// be made.
+SAFile handle_of(FILE* file, int fd) {
+    auto* stream = new (std::nothrow) shape_stream{file, fd};
+    if (!stream) {
+        std::fclose(file);
+        errno = ENOMEM;
+    }
+    return reinterpret_cast<SAFile>(stream);
+}
+
+// A stream on the descriptor: checked when the file is written, the C
+// library's own when it is only read. Null with errno, the descriptor closed.
+SAFile stream_on(int fd, const char* name, bool writes) {
+    FILE* file = writes ? ko_win::checked_output_stream(fd, name, "r+b") : ::fdopen(fd, "rb");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    return handle_of(file, fd);
+}
+
+// shapelib asks for nothing at times, with no buffer to go with it.
+SAOffset read_file(void* bytes, SAOffset size, SAOffset count, SAFile file) {
+    return size == 0 || count == 0 ? 0 : std::fread(bytes, size, count, stream_of(file)->file);
+}
+
+SAOffset write_file(void* bytes, SAOffset size, SAOffset count, SAFile file) {
+    return size == 0 || count == 0 ? 0 : std::fwrite(bytes, size, count, stream_of(file)->file);
+}
+
+SAOffset seek_file(SAFile file, SAOffset offset, int whence) {
+    return static_cast<SAOffset>(
+        ::fseeko(stream_of(file)->file, static_cast<off_t>(offset), whence));
+}
+
+SAOffset tell_file(SAFile file) {
+    return static_cast<SAOffset>(::ftello(stream_of(file)->file));
+}
+
+int flush_file(SAFile file) {
+    return std::fflush(stream_of(file)->file);
+}
+
+int close_file(SAFile file) {
+    shape_stream* stream = stream_of(file);
+    const int result = std::fclose(stream->file);
+    delete stream;
+    return result;
+}
 
 // The first of an existing shapefile's files that is there but was refused
 // while shapelib opened them, named; set while one try at opening lives.
@@ -53,13 +122,8 @@ SAFile open_existing(const char* name, const char* access) {
     const int fd = update ? ko_win::open_output_file(name, O_RDWR) : ko_win::open_input_file(name);
     if (fd < 0)
         return refuse_reading(name, errno);
-    FILE* stream = ::fdopen(fd, update ? "r+b" : "rb");
-    if (!stream) {
-        const int error = errno;
-        ::close(fd);
-        return refuse_reading(name, error);
-    }
-    return reinterpret_cast<SAFile>(stream);
+    SAFile stream = stream_on(fd, name, update);
+    return stream ? stream : refuse_reading(name, errno);
 }
 
 // shapelib's file access, without its messages on standard error: the host
@@ -70,6 +134,12 @@ SAHooks* hooks() {
         SAHooks x;
         SASetupDefaultHooks(&x);
         x.FOpen = open_existing;
+        x.FRead = read_file;
+        x.FWrite = write_file;
+        x.FSeek = seek_file;
+        x.FTell = tell_file;
+        x.FFlush = flush_file;
+        x.FClose = close_file;
         x.Error = quiet;
         return x;
     }();
@@ -117,7 +187,7 @@ std::string missing_file(const std::string& base) {
 // What the opening of files did while one shapefile was created: the files
 // it made, to be removed when the creation fails, and the first refusal.
 struct creation_log {
-    std::vector<std::string> made;
+    std::vector<made_file> made;
     std::string error;
 };
 thread_local creation_log* g_creation = nullptr;
@@ -149,14 +219,9 @@ SAFile open_for_creation(const char* name, const char* access) {
     if (fd < 0)
         return refuse_creation(name, errno);
     if (make && g_creation)
-        g_creation->made.push_back(name);
-    FILE* stream = ::fdopen(fd, make ? "wb" : "r+b");
-    if (!stream) {
-        const int error = errno;
-        ::close(fd);
-        return refuse_creation(name, error);
-    }
-    return reinterpret_cast<SAFile>(stream);
+        g_creation->made.push_back({name, ko_win::identity_of(fd)});
+    SAFile stream = stream_on(fd, name, true);
+    return stream ? stream : refuse_creation(name, errno);
 }
 
 // Asked to forget a table's code page file, shapelib would delete whatever
@@ -301,8 +366,7 @@ namespace {
 
 long long file_size(SAFile file) {
     struct stat st;
-    const int fd = ::fileno(reinterpret_cast<FILE*>(file));
-    return fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    return ::fstat(stream_of(file)->fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 } // namespace
@@ -349,8 +413,9 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
         error = "cannot create the shapefile " + base + ".shp" +
                 (log.error.empty() ? std::string() : ": " + log.error);
         f.reset();
-        for (const std::string& made : log.made)
-            std::remove(made.c_str());
+        for (const made_file& made : log.made)
+            if (ko_win::names_file(made.path, made.identity))
+                std::remove(made.path.c_str());
         return nullptr;
     }
     f->shape_type_ = shape_type;
@@ -363,9 +428,10 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
 
 // Over a regular file of its name only: shapelib would write it through a
 // link.
-bool shapefile::write_code_page(bool& created, std::string& error) const {
+bool shapefile::write_code_page(bool& created, ko_win::file_identity& identity,
+                                std::string& error) const {
     const std::string cpg = code_page_ == CP_UTF8 ? "UTF-8" : std::to_string(code_page_);
-    return write_output_text(base_ + ".cpg", cpg, error, &created);
+    return write_output_text(base_ + ".cpg", cpg, error, &created, &identity);
 }
 
 // A shape read is turned into host geometry and let go before the next read,
@@ -383,7 +449,7 @@ shapefile::~shapefile() {
     if (dbf_) {
         const long long size = table_size();
         const bool trims = !read_only_ && table_changed_;
-        const int fd = trims ? ::dup(::fileno(reinterpret_cast<FILE*>(dbf_->fp))) : -1;
+        const int fd = trims ? ::dup(stream_of(dbf_->fp)->fd) : -1;
         DBFClose(dbf_);
         if (fd >= 0) {
             trim_table(fd, size);
@@ -397,10 +463,13 @@ long long shapefile::table_size() const {
            static_cast<long long>(dbf_->nRecordLength) * dbf_->nRecords + 1;
 }
 
-void shapefile::trim_table(int fd, long long size) {
+// A trim that fails leaves bytes after the end marker that the table's
+// header does not count: the table is not as written, and the record says so.
+void shapefile::trim_table(int fd, long long size) const {
     struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > size)
-        (void)::ftruncate(fd, static_cast<off_t>(size));
+    if (::fstat(fd, &st) == 0 && st.st_size > size &&
+        ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        ko_win::note_output_failure(base_ + ".dbf", errno);
 }
 
 int shapefile::record_count() const {
@@ -430,15 +499,22 @@ std::u16string shapefile::decode(const char* text) const {
     return ko_win::to_utf16(code_page_, text ? text : "");
 }
 
-// DBFUpdateHeader has flushed the table's stream, so its descriptor holds
-// every byte, and shapelib places the stream anew before each transfer.
+// The index and the headers are written here once for what was written
+// before, and not again at close: shapelib writes them at close only while
+// it counts the files as updated since. DBFUpdateHeader has flushed the
+// table's stream, so its descriptor holds every byte, and shapelib places
+// the stream anew before each transfer.
 void shapefile::flush() {
     if (read_only_)
         return;
-    SHPWriteHeader(shp_);
+    if (shp_->bUpdated) {
+        SHPWriteHeader(shp_);
+        shp_->bUpdated = FALSE;
+    }
     DBFUpdateHeader(dbf_);
+    dbf_->bUpdated = FALSE;
     if (table_changed_)
-        trim_table(::fileno(reinterpret_cast<FILE*>(dbf_->fp)), table_size());
+        trim_table(stream_of(dbf_->fp)->fd, table_size());
 }
 
 } // namespace ko_host

@@ -14,8 +14,16 @@
 
 #include "fields.h"
 #include "geometry.h"
+#include "ko_win_standin.h"
 
 namespace ko_host {
+
+// A file a creation made, and which file it is, so that only that very file
+// is ever removed by its name.
+struct made_file {
+    std::string path;
+    ko_win::file_identity identity;
+};
 
 class shapefile {
 public:
@@ -28,10 +36,11 @@ public:
     static std::unique_ptr<shapefile> create(const std::string& base, int shape_type,
                                              std::string& error);
     // The files create made, in order.
-    const std::vector<std::string>& made_files() const { return made_; }
+    const std::vector<made_file>& made_files() const { return made_; }
     // Writes the code page file of a new table, which says the table is in
-    // the ANSI code page; created tells whether the file was made here.
-    bool write_code_page(bool& created, std::string& error) const;
+    // the ANSI code page; created tells whether the file was made here, and
+    // identity which file it is.
+    bool write_code_page(bool& created, ko_win::file_identity& identity, std::string& error) const;
     ~shapefile();
     shapefile(const shapefile&) = delete;
     shapefile& operator=(const shapefile&) = delete;
@@ -68,7 +77,9 @@ public:
     // Writes a value (already of the field's kind); false when it does not fit.
     bool write_value(int record, int column, const VARIANT& value);
 
-    // Writes the headers and the index so that other readers see every record.
+    // Writes the headers and the index so that other readers see every
+    // record; they are not written again at close unless more is written.
+    // A write that fails is noted in the record of output files.
     void flush();
 
 private:
@@ -82,7 +93,7 @@ private:
     // Cuts what a shorter record length left behind the end marker (a
     // deleted column does not shorten the file), so that the table, open on
     // fd, is exactly its header, its records and the end marker.
-    static void trim_table(int fd, long long size);
+    void trim_table(int fd, long long size) const;
     long long table_size() const;
     void read_shapes_in_place();
     // What keeps the .shp, .shx and .dbf from agreeing on the records; empty
@@ -90,7 +101,7 @@ private:
     std::string count_fault() const;
 
     std::string base_;
-    std::vector<std::string> made_;
+    std::vector<made_file> made_;
     bool table_changed_ = false;
     SHPHandle shp_ = nullptr;
     DBFHandle dbf_ = nullptr;

@@ -50,6 +50,8 @@ public:
         if (!feature_class)
             return E_POINTER;
         *feature_class = nullptr;
+        if (HRESULT hr = check_interruption(); FAILED(hr))
+            return hr;
         std::string base;
         if (!class_base(name, base))
             return fail(E_INVALIDARG, "a shapefile name with a name before its extension, "
@@ -64,6 +66,8 @@ public:
         if (!feature_class)
             return E_POINTER;
         *feature_class = nullptr;
+        if (HRESULT hr = check_interruption(); FAILED(hr))
+            return hr;
         std::string base;
         if (!class_base(name, base))
             return fail(E_INVALIDARG, "a shapefile name with a name before its extension, "

@@ -69,7 +69,11 @@ String ExcludeTrailingPathDelimiter(const String& s) {
     return r;
 }
 
+// Each file asked about goes into the Windows stand-in's record, where a
+// host learns the outputs a dialog's checks looked at before a build.
 bool FileExists(const String& file_name) {
+    if (!file_name.empty())
+        ko_win::note_asked_file(ko_win::native_path(file_name));
     struct stat st;
     return stat_native(file_name, st) && !S_ISDIR(st.st_mode);
 }

@@ -4,6 +4,7 @@
 // header: nothing of the system includes it.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,23 +125,50 @@ bool replace_file(const std::string& target, const std::string& base, const std:
 // holds none after it and the reason is told once. Empty when there is none.
 std::string take_error_description();
 
+// --- The identity of a file: its device and inode. A name that no longer
+// names the file of an identity (another file was put at it) is told apart
+// from one that does.
+struct file_identity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+// The identity of the file open at fd; none (zeros) when it cannot be had.
+file_identity identity_of(int fd);
+// Whether the path, not following a link, names the file of that identity.
+bool names_file(const std::string& native, const file_identity& identity);
+
 // --- The record of output files: every file the run-time library's fopen
 // opened or refused to open for writing (the system's own writers and its
-// projection files), and every file a host notes it made for the system
-// (note_output_file), in the order they came. The system's own writers
-// report a failure to a receiver of their own library, and keep no list of
-// what they made: this is what a host can tell its user of the files a build
-// wrote, could not write (a folder or a link at the name, a folder that is
-// not there, no permission), and made new. The first 10000 are kept.
+// projection files), every file a host notes it made for the system
+// (note_output_file), and every write, flush or close of such a file that
+// failed (note_output_failure), in the order they came. The system's own
+// writers report a failure to a receiver of their own library, and keep no
+// list of what they made: this is what a host can tell its user of the files
+// a build wrote, could not write (a folder or a link at the name, a folder
+// that is not there, no permission, a full disk), and made new. The first
+// 10000 openings are kept, and every failure.
 struct output_file {
-    std::string path; // Linux path
-    int error;        // 0: opened; else the errno of the refused opening
-    bool created;     // the opening made the file: it was not there before
+    std::string path;         // Linux path
+    int error;                // 0: opened; else the errno of the refused opening
+    bool created;             // the opening made the file: it was not there before
+    file_identity identity{}; // the file opened; none when refused
+    // An entry of its own: a write, flush or close of the file failed with
+    // this errno, so the file does not hold what was written to it. 0: none.
+    int write_error = 0;
 };
 std::vector<output_file> output_files();
-void note_output_file(const std::string& native, bool created);
-// Starts the record anew.
+void note_output_file(const std::string& native, bool created, const file_identity& identity = {});
+void note_output_failure(const std::string& native, int error);
+// Starts the record anew, the files asked about with it.
 void clear_output_files();
+
+// The files whose existence the class library was asked about (FileExists),
+// Linux paths in order, since the record was started anew; the first 10000.
+// A dialog's checks ask about the files of each output a build will write
+// before the build starts, so a host can tell the outputs a failed build
+// never came to.
+std::vector<std::string> asked_files();
+void note_asked_file(const std::string& native);
 
 // The refused ones of the record, the Linux path and the errno, in order.
 struct refused_output {
@@ -150,6 +178,28 @@ struct refused_output {
 std::vector<refused_output> refused_outputs();
 // The same as clear_output_files.
 void clear_refused_outputs();
+
+// A stdio stream on a descriptor opened for writing (open_output_file), with
+// fdopen's modes ("w", "r+", "a", "w+", "a+", with 'b' ignored). It reads,
+// writes, places and closes through read(2), write(2), lseek(2) and close(2)
+// on the descriptor, and checks each: the first write or close that fails is
+// noted in the record of output files with its errno (note_output_failure),
+// naming the file, so that the file is known not to hold what was written to
+// it even where the writer does not look at the result (a header written at
+// close). The stream owns the descriptor. Null with errno when it cannot be
+// made; the descriptor is then left open.
+FILE* checked_output_stream(int fd, const std::string& native, const char* mode);
+
+// --- Interruption. A program that catches SIGINT, SIGTERM or SIGHUP notes
+// the signal here (async-signal-safe); from then on the run-time library
+// refuses to open files for writing (EINTR) and a host fails the calls that
+// go on with a build, so that the build stops at its next step and what it
+// could not complete can be told and removed. The first signal noted; 0
+// while none was.
+void note_interruption(int signal) noexcept;
+int interruption() noexcept;
+// "SIGINT", "SIGTERM", "SIGHUP", or "signal <n>" for another.
+std::string signal_name(int signal);
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
 // $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg; the

@@ -9,12 +9,18 @@
 // 'x' forms) is opened as an output: never through a link at its name (see
 // open_output_file). "w" still creates a new file or empties the one that is
 // there, "r+" still updates an existing file in place; "x" makes it new.
+// freopen reopens a stream to be read only: one reopened for writing could
+// not be checked, and is refused.
 // A file opened only to be read ("r", "rb") is opened only when it is a
 // regular file (open_input_file): a fifo or a device is refused with EINVAL
-// instead of holding the reader or feeding it without end. Either way the
-// stream is the C library's own, made on the descriptor that passed. Every
+// instead of holding the reader or feeding it without end; its stream is the
+// C library's own, made on the descriptor that passed. Every
 // opening for writing, or its refusal, goes into the record of output files
-// (output_files), with whether it made the file.
+// (output_files), with whether it made the file, and the stream of a file
+// opened for writing is a checked one (checked_output_stream): a write or
+// close of it that fails goes into the record too. Once the program notes an
+// interruption (note_interruption), opening a file for writing is refused
+// with EINTR, so that an interrupted build makes nothing new.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,11 +39,19 @@ namespace {
 const size_t max_recorded_outputs = 10000;
 std::mutex g_outputs_mutex;
 std::vector<ko_win::output_file> g_outputs;
+std::vector<std::string> g_asked;
 
-void record_output(const std::string& native, int error, bool created) {
+void record(ko_win::output_file&& file) {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
-    if (g_outputs.size() < max_recorded_outputs)
-        g_outputs.push_back({native, error, created});
+    // A failure is kept whatever the count: without it a broken file would
+    // pass for a whole one.
+    if (g_outputs.size() < max_recorded_outputs || file.write_error != 0)
+        g_outputs.push_back(std::move(file));
+}
+
+void record_output(const std::string& native, int error, bool created,
+                   const ko_win::file_identity& identity = {}) {
+    record({native, error, created, identity});
 }
 
 void record_refusal(const char* path, int error) {
@@ -90,11 +104,11 @@ int open_output(const char* path, const char* mode, const char*& stdio_mode) {
     int flags = 0;
     const std::string name = native(path);
     bool created = false;
-    const int fd = output_mode(mode, flags, stdio_mode)
-                       ? ko_win::open_output_file(name, flags, &created)
-                       : (errno = EINVAL, -1);
+    const int fd = !output_mode(mode, flags, stdio_mode) ? (errno = EINVAL, -1)
+                   : ko_win::interruption() != 0         ? (errno = EINTR, -1)
+                                                 : ko_win::open_output_file(name, flags, &created);
     const int error = fd < 0 ? errno : 0;
-    record_output(name, error, created);
+    record_output(name, error, created, fd < 0 ? ko_win::file_identity{} : ko_win::identity_of(fd));
     if (fd < 0)
         errno = error;
     return fd;
@@ -114,7 +128,8 @@ FILE* open_stream(const char* path, const char* mode) {
     const int fd = open_file(path, mode, stdio_mode);
     if (fd < 0)
         return nullptr;
-    FILE* stream = ::fdopen(fd, stdio_mode);
+    FILE* stream = reads_only(mode) ? ::fdopen(fd, stdio_mode)
+                                    : ko_win::checked_output_stream(fd, native(path), stdio_mode);
     if (stream == nullptr) {
         const int error = errno;
         ::close(fd);
@@ -150,19 +165,35 @@ std::vector<output_file> output_files() {
     return g_outputs;
 }
 
-void note_output_file(const std::string& native, bool created) {
-    record_output(native, 0, created);
+void note_output_file(const std::string& native, bool created, const file_identity& identity) {
+    record_output(native, 0, created, identity);
+}
+
+void note_output_failure(const std::string& native, int error) {
+    record({native, 0, false, {}, error});
 }
 
 void clear_output_files() {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     g_outputs.clear();
+    g_asked.clear();
+}
+
+std::vector<std::string> asked_files() {
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    return g_asked;
+}
+
+void note_asked_file(const std::string& native) {
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    if (g_asked.size() < max_recorded_outputs)
+        g_asked.push_back(native);
 }
 
 std::vector<refused_output> refused_outputs() {
     std::vector<refused_output> refused;
     for (const output_file& output : output_files())
-        if (output.error != 0)
+        if (output.error != 0 && output.write_error == 0)
             refused.push_back({output.path, output.error});
     return refused;
 }
@@ -203,6 +234,16 @@ FILE* __wrap_freopen(const char* path, const char* mode, FILE* stream) {
     if (refused(path)) {
         if (!reads_only(mode))
             record_refusal(path, EINVAL);
+        return nullptr;
+    }
+    // A stream reopened keeps the caller's stream object, which cannot
+    // become a checked one: its failed writes would go unseen. Reopening for
+    // writing is refused as a name the platform does not allow is, the
+    // stream closed, as a failed reopening leaves it.
+    if (!reads_only(mode)) {
+        std::fclose(stream);
+        record_refusal(path, EINVAL);
+        errno = EINVAL;
         return nullptr;
     }
     return reopen_stream(path, mode, stream);
