@@ -19,10 +19,11 @@ const char* const msg_name_repeated = "Имя файла \"%s\" использу
 const char* const msg_no_grav_field = "Не задано поле значений изолиний гравитационного поля.";
 const char* const msg_no_magn_field = "Не задано поле значений изолиний магнитного поля.";
 const char* const msg_params_refused = "Ошибка при задании параметров.";
-const char* const msg_built = "Разрез построен!";
-const char* const msg_build_failed = "Ошибка при выполнении.";
 
 } // namespace
+
+const char* const msg_built = "Разрез построен!";
+const char* const msg_build_failed = "Ошибка при выполнении.";
 
 const char* const selvor_default_relief_field = "ABS";
 const char* const selvor_default_graph_field = "Z";

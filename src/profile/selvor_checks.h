@@ -104,5 +104,9 @@ void show_selvor_params_refused();
 // Runs the build on the checked set and reports its outcome in a box;
 // returns the build's result, 0 when it was built.
 int run_selvor_build(Tko_selvor_params& params);
+// The texts of those boxes: the only word a user gets of whether an Apply
+// built, or ran a build that failed (a refused input shows another box).
+extern const char* const msg_built;
+extern const char* const msg_build_failed;
 
 #endif

@@ -81,16 +81,23 @@ TEST_F(document_files, ADocumentBesideItsShapefilesOpensByItsBareName) {
     EXPECT_EQ(0, status) << out;
     EXPECT_TRUE(contains(out, "map 1 \"Профиль\"")) << out;
 
-    // Outputs beside the description, which the build saves over.
-    out = host("build --document my_map.json --section-layer sectl --section-oid 1 "
-               "--relief-layer physl --relief-file relief.shp",
-               status, here);
+    // Outputs beside the description, which the build leaves as the user
+    // wrote it; the document with the new map goes to --save only, and may
+    // be the description itself when asked.
+    const std::string written = read(here + "/my_map.json");
+    const std::string build = "build --document my_map.json --section-layer sectl "
+                              "--section-oid 1 --relief-layer physl --relief-file ";
+    out = host(build + "relief.shp", status, here);
     EXPECT_EQ(0, status) << out;
     EXPECT_TRUE(fs::exists(sample(here + "/relief.shp")));
-    EXPECT_TRUE(contains(read(here + "/my_map.json"), "\"shapefile\": \"relief.shp\""));
+    EXPECT_FALSE(contains(out, "document saved")) << out;
+    EXPECT_EQ(written, read(here + "/my_map.json"));
+    out = host(build + "again.shp --save my_map.json", status, here);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_TRUE(contains(read(here + "/my_map.json"), "\"shapefile\": \"again.shp\""));
     out = host("open my_map.json", status, here);
     EXPECT_EQ(0, status) << out;
-    EXPECT_TRUE(contains(out, "    layer \"relief.shp\"\n")) << out;
+    EXPECT_TRUE(contains(out, "    layer \"again.shp\"\n")) << out;
 }
 
 // A save through a symbolic link replaces the file the link names, through
@@ -124,11 +131,12 @@ TEST_F(document_files, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
         EXPECT_EQ(0, status) << link << "\n" << out;
     }
 
-    // A build without --save saves over the document given through a link.
+    // A build saves over the document given through a link when --save names
+    // the link.
     fs::copy_file(sample("document.json"), sample("mine.json"),
                   fs::copy_options::overwrite_existing);
     out = host("build --document chain.json --section-layer sectl --section-oid 1 "
-               "--relief-layer physl --relief-file out/relief.shp",
+               "--relief-layer physl --relief-file out/relief.shp --save chain.json",
                status);
     EXPECT_EQ(0, status) << out;
     EXPECT_TRUE(fs::is_symlink(sample("chain.json")));

@@ -1,8 +1,8 @@
 // What both roads to a build tell of a user's own data, on copies of the
 // sample document: ko_host build and ko_host click, which plays the dialog
 // with its defaults. A value that does not convert is named where it stands,
-// coordinates in degrees are warned of, and a document in a folder the
-// system's code page cannot hold is refused before the dialog opens.
+// coordinates in degrees are warned of, and a folder the system's code page
+// cannot hold is refused where an output would go under it.
 #include <shapefil.h>
 
 #include <filesystem>
@@ -105,8 +105,7 @@ TEST_F(BothRoads, AHeightThatIsNoNumberIsNamedWhereItStands) {
         const std::string out = on(road, status);
         EXPECT_EQ(1, status) << road << "\n" << out;
         EXPECT_NE(std::string::npos, out.find(u8"Ошибка при выполнении.")) << road << "\n" << out;
-        EXPECT_EQ("ko_host " + road + ": the reason: " + reason, line_with(out, reason))
-            << out;
+        EXPECT_EQ("ko_host " + road + ": the reason: " + reason, line_with(out, reason)) << out;
         EXPECT_FALSE(file_exists(root.path("/" + road + "/geols1/ramr/ramrl.shp"))) << road;
     }
 }
@@ -132,8 +131,7 @@ TEST_F(BothRoads, AHeightThatIsATextIsQuotedOnOneLine) {
         int status = -1;
         const std::string out = on(road, status);
         EXPECT_EQ(1, status) << road << "\n" << out;
-        EXPECT_EQ("ko_host " + road + ": the reason: " + reason, line_with(out, reason))
-            << out;
+        EXPECT_EQ("ko_host " + road + ": the reason: " + reason, line_with(out, reason)) << out;
         EXPECT_EQ(std::string::npos, out.find('\x1b')) << out;
     }
 }
@@ -181,74 +179,84 @@ TEST_F(BothRoads, CoordinatesInDegreesAreWarnedOf) {
             << out;
         std::filesystem::remove_all(root.path("/" + road + "/geols1"));
     }
-    // No system of the map's own: the layers' are geographic, every one.
+    // No system of the map's own: the layers the build reads decide. One
+    // it does not read (the faults, not crossed) is not warned of; the
+    // relief, which it reads, is, and it alone.
     for (const std::string road : roads) {
         nlohmann::json description = document(road);
         description["maps"][0]["spatial_reference"] = nullptr;
         set_document(road, description);
-        std::vector<std::string> names;
-        feature_layer_names(description["maps"][0]["layers"], names);
-        std::string layers;
-        for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(root.path("/" + road + "/area1")))
-            if (entry.path().extension() == ".prj")
-                std::ofstream(entry.path()) << geographic_wkt;
-        for (const std::string& name : names)
-            layers += (layers.empty() ? "\"" : ", \"") + name + "\"";
+        const std::string data = root.path("/" + road + "/area1");
+        std::ofstream(data + "/geology/TECT_faults.prj") << geographic_wkt;
         int status = -1;
-        const std::string out = on(road, status);
+        std::string out = on(road, status);
+        EXPECT_EQ(0, status) << road << "\n" << out;
+        EXPECT_EQ(std::string::npos, out.find("warning: the focus map")) << out;
+        std::filesystem::remove_all(root.path("/" + road + "/geols1"));
+
+        std::ofstream(data + "/shape/physl.prj") << geographic_wkt;
+        out = on(road, status);
         EXPECT_EQ(0, status) << road << "\n" << out;
         const std::string warning =
             "ko_host " + road + ": warning: the focus map \"" + map_name +
-            "\" has no coordinate system, and the coordinate systems of its layers " + layers +
-            " are geographic: their coordinates are degrees, but the scales take metres";
+            u8"\" has no coordinate system, and the coordinate system of the layer \"Рельеф\", "
+            "which the build read, is geographic: its coordinates are degrees, but the scales "
+            "take metres";
         EXPECT_EQ(0u, line_with(out, warning).rfind(warning, 0)) << out;
         std::filesystem::remove_all(root.path("/" + road + "/geols1"));
     }
 }
 
-// A document whose folder, or the folder of one of whose layers, the ANSI
-// code page 1251 cannot hold: both roads refuse it before anything is
-// done, naming the folder; the click opens no dialog.
-TEST_F(BothRoads, AFolderTheCodePageCannotHoldIsRefusedFirst) {
+// Moves the folder of a copy's data to another name, and its document's
+// paths with it.
+void move_data(const std::string& copy, const std::string& from, const std::string& to) {
+    std::filesystem::rename(copy + "/" + from, copy + "/" + to);
+    std::string text = read_file(copy + "/document.json");
+    for (size_t at; (at = text.find(from + "/")) != std::string::npos;)
+        text.replace(at, from.size() + 1, to + "/");
+    std::ofstream(copy + "/document.json") << text;
+}
+
+// A folder that the ANSI code page 1251 cannot hold is refused only where
+// an output would go under it. Data the build does not write under (the
+// geology, not crossed) passes on both roads;
+// the section layer's folder, from which the dialog derives its output
+// folder, passes the build, which names its outputs, and is refused at the
+// click's Apply, naming the folder and the layer, before anything is built.
+TEST_F(BothRoads, AFolderTheCodePageCannotHoldIsRefusedOnlyWhereOutputsGo) {
     const std::string outside = root.path("/out");
-    const std::string save = root.path("/saved.json");
-    // The document in a folder of its own name.
-    copy_sample(u8"/Müller");
-    for (const std::string road : roads) {
-        int status = -1;
-        const std::string out = on(road, status, u8"/Müller", outside + "/r.shp", save);
-        EXPECT_EQ(2, status) << road << "\n" << out;
-        const std::string refusal = "ko_host " + road + ": the ANSI code page 1251 cannot hold " +
-                                    root.path(u8"/Müller/" + road) +
-                                    ", the folder of the document document.json\n";
-        EXPECT_NE(std::string::npos, out.find(refusal)) << out;
-        EXPECT_EQ(std::string::npos, out.find("step 1")) << out;
-    }
-    // The first layer's data in such a folder.
     copy_sample();
     for (const std::string road : roads) {
-        std::filesystem::rename(root.path("/" + road + "/area1/shape"),
-                                root.path("/" + road + u8"/area1/façade"));
-        std::string text = read_file(root.path("/" + road + "/document.json"));
-        for (size_t at; (at = text.find("area1/shape/")) != std::string::npos;)
-            text.replace(at, 12, u8"area1/façade/");
-        std::ofstream(root.path("/" + road + "/document.json")) << text;
-        const nlohmann::json description = document(road);
+        const std::string copy = root.path("/" + road);
+        move_data(copy, "area1/geology", u8"area1/façade");
         int status = -1;
-        const std::string out = on(road, status, "", outside + "/r.shp", save);
-        EXPECT_EQ(2, status) << road << "\n" << out;
-        const std::string refusal =
-            "ko_host " + road + ": the ANSI code page 1251 cannot hold " +
-            root.path("/" + road + u8"/area1/façade") + ", the folder of the layer \"" +
-            description["maps"][0]["layers"][0]["name"].get<std::string>() + "\" of the map \"" +
-            description["maps"][0]["name"].get<std::string>() + "\"\n";
-        EXPECT_NE(std::string::npos, out.find(refusal)) << out;
-        EXPECT_EQ(std::string::npos, out.find("step 1")) << out;
-        EXPECT_FALSE(std::filesystem::exists(root.path("/" + road + "/geols1"))) << road;
+        const std::string out = on(road, status, "", outside + "/" + road + ".shp");
+        EXPECT_EQ(0, status) << road << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find(u8"Разрез построен!")) << road << "\n" << out;
+        std::filesystem::remove_all(copy + "/geols1");
     }
-    EXPECT_FALSE(std::filesystem::exists(outside));
-    EXPECT_FALSE(std::filesystem::exists(root.path("/saved.json")));
+    for (const std::string road : roads) {
+        const std::string copy = root.path("/" + road);
+        move_data(copy, "area1/shape", u8"area1/Қарағанды");
+        int status = -1;
+        const std::string out = on(road, status, "", outside + "/section.shp");
+        std::filesystem::remove(root.path("/saved-click.json"));
+        if (road == "build") {
+            EXPECT_EQ(0, status) << out;
+            continue;
+        }
+        EXPECT_EQ(2, status) << out;
+        const std::string refusal = u8"ko_host click: step 1 {\"click\":\"Применить\"}: the ANSI "
+                                    u8"code page 1251 cannot hold " +
+                                    copy +
+                                    u8"/area1/Қарағанды, the folder of the section layer "
+                                    u8"\"Линии разрезов\", from which the dialog derives "
+                                    u8"its output folder";
+        EXPECT_EQ(0u, line_with(out, refusal).rfind(refusal, 0)) << out;
+        EXPECT_EQ(std::string::npos, out.find(u8"Разрез построен!")) << out;
+        EXPECT_FALSE(std::filesystem::exists(copy + "/geols1"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(root.path("/saved-click.json")));
 }
 
 } // namespace

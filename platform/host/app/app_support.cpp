@@ -38,15 +38,6 @@ std::string take_utf8(BSTR text) {
     return result;
 }
 
-void explain_failed_build(const std::string& command, const std::string& host_error,
-                          const std::vector<std::string>& not_written) {
-    const std::string prefix = "ko_host " + command + ": ";
-    if (!host_error.empty())
-        std::cerr << prefix << "the reason: " << ko_win::printable_text(host_error) << "\n";
-    for (const std::string& output : not_written)
-        std::cerr << prefix << "not written: " << output << "\n";
-}
-
 void refuse_control_characters(const std::string& utf8) {
     unsigned code = 0;
     const size_t at = ko_win::find_control_character(utf8, &code);
@@ -118,29 +109,6 @@ void check_save_path(const std::string& utf8) {
 
 namespace {
 
-TComInterface<IMxDocument> document_of(IApplication* application) {
-    TComInterface<IDocument> document;
-    if (application)
-        application->get_Document(&document);
-    return TComInterface<IMxDocument>(document.get());
-}
-
-// The document's maps in its order.
-std::vector<TComInterface<IMap>> maps_of(IMxDocument* document) {
-    std::vector<TComInterface<IMap>> maps;
-    TComInterface<IMaps> all;
-    LONG count = 0;
-    if (document && SUCCEEDED(document->get_Maps(&all)) && all)
-        all->get_Count(&count);
-    for (LONG i = 0; i < count; ++i) {
-        TComInterface<IMap> map;
-        all->get_Item(i, &map);
-        if (map)
-            maps.push_back(map);
-    }
-    return maps;
-}
-
 // The feature layers of a map, into groups.
 std::vector<TComInterface<IFeatureLayer>> feature_layers(IMap* map) {
     std::vector<TComInterface<IFeatureLayer>> layers;
@@ -209,54 +177,55 @@ const char* const degrees_advice =
 
 } // namespace
 
-void check_document_folders(const std::string& document, IApplication* application) {
-    refuse_folder(std::filesystem::absolute(document).parent_path().string(),
-                  "the document " + ko_win::printable_text(document));
-    std::vector<std::string> checked;
-    for (const TComInterface<IMap>& map : maps_of(document_of(application)))
-        for (const TComInterface<IFeatureLayer>& layer : feature_layers(map)) {
-            const std::string folder = data_folder(layer);
-            if (folder.empty() ||
-                std::find(checked.begin(), checked.end(), folder) != checked.end())
-                continue;
-            checked.push_back(folder);
-            refuse_folder(folder, "the layer \"" + name_of(layer.get()) + "\" of the map \"" +
-                                      name_of(map.get()) + "\"");
-        }
-}
-
-void warn_of_degrees(const std::string& command, IApplication* application) {
-    TComInterface<IMxDocument> document = document_of(application);
-    TComInterface<IMap> map;
-    if (document)
-        document->get_FocusMap(&map);
-    if (!map)
-        return;
-    TComInterface<ISpatialReference> reference;
-    map->get_SpatialReference(&reference);
-    const std::string prefix =
-        "ko_host " + command + ": warning: the focus map \"" + name_of(map.get()) + "\" ";
-    const std::string unit = ko_host::angular_unit(reference);
-    if (!unit.empty()) {
-        std::cerr << prefix << "has the geographic coordinate system \"" + name_of(reference.get())
-                  << "\": its coordinates are " << angles(unit) << degrees_advice << "\n";
+void refuse_section_folder(IMap* focus_map, const std::string& shown_ansi) {
+    for (const TComInterface<IFeatureLayer>& layer : feature_layers(focus_map)) {
+        BSTR name = nullptr;
+        layer->get_Name(&name);
+        if (ko_win::utf8_to_ansi(take_utf8(name)) != shown_ansi)
+            continue;
+        const std::string folder = data_folder(layer);
+        if (!folder.empty())
+            refuse_folder(folder, "the section layer \"" + name_of(layer.get()) +
+                                      "\", from which the dialog derives its output folder");
         return;
     }
+}
+
+std::string degrees_warning(IMap* map, const std::vector<IFeatureClass*>& read) {
+    if (!map)
+        return "";
+    TComInterface<ISpatialReference> reference;
+    map->get_SpatialReference(&reference);
+    const std::string focus = "the focus map \"" + name_of(map) + "\" ";
+    const std::string unit = ko_host::angular_unit(reference);
+    if (!unit.empty())
+        return focus + "has the geographic coordinate system \"" + name_of(reference.get()) +
+               "\": its coordinates are " + angles(unit) + degrees_advice;
     if (!unknown_system(reference))
-        return;
+        return "";
     std::string layers;
     std::string layer_unit;
+    int count = 0;
     for (const TComInterface<IFeatureLayer>& layer : feature_layers(map)) {
+        const TComInterface<IFeatureClass> data = feature_class_of(layer);
+        if (!data || std::find(read.begin(), read.end(), data.get()) == read.end())
+            continue;
         const std::string its_unit = ko_host::angular_unit(reference_of(layer));
         if (its_unit.empty())
             continue;
         layers += (layers.empty() ? "\"" : ", \"") + name_of(layer.get()) + "\"";
         layer_unit = its_unit;
+        ++count;
     }
-    if (!layers.empty())
-        std::cerr << prefix << "has no coordinate system, and the coordinate systems of its "
-                  << "layers " << layers << " are geographic: their coordinates are "
-                  << angles(layer_unit) << degrees_advice << "\n";
+    if (count == 0)
+        return "";
+    return focus + "has no coordinate system, and " +
+           (count == 1
+                ? "the coordinate system of the layer " + layers + ", which the build read, is"
+                : "the coordinate systems of the layers " + layers +
+                      ", which the build read, are") +
+           " geographic: " + (count == 1 ? "its" : "their") + " coordinates are " +
+           angles(layer_unit) + degrees_advice;
 }
 
 } // namespace ko_host_app

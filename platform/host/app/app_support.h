@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "commands.h"
+#include "esri_com/esricarto_tlb.h"
 #include "esri_com/esriframework_tlb.h"
+#include "esri_com/esrigeodatabase_tlb.h"
 #include "ko_win_standin.h"
 
 namespace ko_host_app {
@@ -21,15 +23,6 @@ std::string hex(HRESULT hr);
 
 // The text of a BSTR the caller owns, as UTF-8; the BSTR is freed.
 std::string take_utf8(BSTR text);
-
-// Tells on standard error what the host application knows of a build that
-// failed, each line after "ko_host <command>: ": the host's last error when
-// the build left one (why it failed, on one line: a value quoted from the
-// user's data may hold control characters), and each output not written (as
-// the caller names it: not on disk after the build, or refused with its
-// reason).
-void explain_failed_build(const std::string& command, const std::string& host_error,
-                          const std::vector<std::string>& not_written);
 
 // A path the system cannot be given; the message names it.
 class path_error : public std::runtime_error {
@@ -65,19 +58,21 @@ void refuse_nameless_file(const std::string& utf8);
 // description, a folder that does not exist).
 void check_save_path(const std::string& utf8);
 
-// Refuses, before anything is done, a document whose folder, or the folder
-// of any of whose layers' data, the ANSI code page cannot hold; the message
-// names the folder and whose it is. The dialog derives its output folders
-// from the section layer's folder, which would reach the system with '?' in
-// place of each letter the code page lacks, and name no folder there.
-void check_document_folders(const std::string& document,
-                            Esriframework_tlb::IApplication* application);
+// Refuses (path_error) the section layer of the focus map that the dialog
+// lists as `shown_ansi` (its name in the ANSI code page, as the dialog shows
+// it) when the code page cannot hold the folder of its data, from which the
+// dialog derives its output folder: the dialog would find no folder under
+// the name with '?' in place of each letter the code page lacks, and derive
+// none. The message names the folder and the layer. Layers of other folders,
+// and a layer the dialog does not list so, pass.
+void refuse_section_folder(Esricarto_tlb::IMap* focus_map, const std::string& shown_ansi);
 
-// Warns on standard error ("ko_host <command>: warning: ...") when the
-// coordinates the build takes are degrees: the focus map's coordinate system
-// is geographic, or the map has none and layers of it have geographic ones.
-// The scales take metres, so such a build draws a profile of a few
-// thousandths of a millimetre; it is still built.
-void warn_of_degrees(const std::string& command, Esriframework_tlb::IApplication* application);
+// The warning ("" for none) when the coordinates a build took are degrees: the focus map it worked
+// on (the one before the build: a build makes its new map the focus map) has a geographic
+// coordinate system, or has none and layers of it whose data the build read
+// (ko_host::read_feature_classes) have geographic ones. The scales take metres, so such a build
+// draws a profile of a few thousandths of a millimetre; it is still built.
+std::string degrees_warning(Esricarto_tlb::IMap* focus_map,
+                            const std::vector<Esrigeodatabase_tlb::IFeatureClass*>& read);
 
 } // namespace ko_host_app

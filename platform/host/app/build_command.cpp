@@ -593,27 +593,10 @@ private:
     Tko_error_sink* f_previous;
 };
 
-// The outputs not written after a failed build: those the build's record
-// names (refused, or removed as not complete), then each output the checks
-// accepted that is not on disk and that the record does not name, in UTF-8.
-std::vector<std::string> not_written(const TStringList& outputs,
-                                     const std::vector<std::string>& recorded) {
-    std::vector<std::string> missing = recorded;
-    for (int i = 0; i < outputs.Count; ++i) {
-        if (FileExists(outputs.Strings[i]))
-            continue;
-        const std::string path = ko_win::ansi_to_utf8(outputs.Strings[i]);
-        const std::string named = ko_win::printable_text(path) + ":";
-        if (std::none_of(recorded.begin(), recorded.end(), [&](const std::string& line) {
-                return line.compare(0, named.size(), named) == 0;
-            }))
-            missing.push_back(path);
-    }
-    return missing;
-}
-
 // The dialog's road from the inputs on: its checks, each refusal in the
-// box the dialog shows, then the build and the box of its outcome.
+// box the dialog shows, then the build and the box of its outcome. The
+// record of the build starts before the checks, which ask about the files
+// of every output the build is to write.
 int run(const build_options& options) {
     printed_message_boxes boxes;
     try {
@@ -628,42 +611,41 @@ int run(const build_options& options) {
         document->get_FocusMap(&map);
     if (!map)
         throw bad_input("the document has no focus map");
-    try {
-        check_document_folders(options.document, application);
-    } catch (const path_error& e) {
-        throw bad_input(e.what());
-    }
-    warn_of_degrees("build", application);
-    const std::string saved = options.save.empty() ? options.document : options.save;
     TStringList outputs; // the output names the checks accepted, in their order
     int result = 1;
     {
         Tko_selvor_params params;
         const std::unique_ptr<option_inputs> inputs = chosen_inputs(options, document, map);
+        start_build_record();
         if (Tko_selvor_checks(*inputs, params, outputs).validate(document)) {
             show_selvor_params_refused();
             throw bad_input("the parameters are refused; nothing is built");
         }
-        check_save(saved, outputs);
+        if (!options.save.empty())
+            check_save(options.save, outputs);
         report_printer printer;
         SetErrorInfo(0, nullptr);
-        start_build_record();
         result = run_selvor_build(params);
     }
-    // Told once the build's objects are gone and its files closed.
-    const build_outcome outcome = finish_build_record(result == 0);
+    // Told once the build's objects are gone and its files closed. An
+    // interrupted build is a failed one, whatever it got to.
+    const bool interrupted = ko_win::interruption() != 0;
+    const build_outcome outcome = finish_build_record(result == 0 && !interrupted);
+    print_warnings("build", {degrees_warning(map, ko_host::read_feature_classes())});
     (result == 0 ? std::cout : std::cerr)
         << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)") << "\n";
     print_warnings("build", outcome.warnings);
-    if (result != 0) {
-        explain_failed_build("build", ko_win::take_error_description(),
-                             not_written(outputs, outcome.not_written));
-        std::cerr << "ko_host build: the document is not saved\n";
+    if (!outcome.built) {
+        print_failed_build("build", outcome, ko_win::take_error_description());
+        if (!options.save.empty())
+            std::cerr << "ko_host build: the document is not saved\n";
         return 1;
     }
     print_written_outputs("build", outcome.written);
-    ko_host::save_document(application, saved);
-    std::cout << "ko_host build: document saved to " << saved << "\n";
+    if (!options.save.empty()) {
+        ko_host::save_document(application, options.save);
+        std::cout << "ko_host build: document saved to " << options.save << "\n";
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "build_report.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,14 +31,15 @@ printed_message_boxes::~printed_message_boxes() {
 void start_build_record() {
     ko_win::clear_output_files();
     ko_host::clear_changed_texts();
+    ko_host::clear_read_feature_classes();
 }
 
 namespace {
 
 // The extension of a path in lower case, with its dot ("" when it has none);
-// base gets the path without it, lexically normal: the host and the
-// run-time library may write a doubled separator each where the other
-// does not.
+// base gets the path without it, lexically normal: the host, the run-time
+// library and the class library may each write a doubled separator where
+// the others do not.
 std::string extension_of(const std::string& path, std::string& base) {
     const size_t dot = path.rfind('.');
     const bool none = dot == std::string::npos || path.find('/', dot) != std::string::npos;
@@ -54,34 +56,66 @@ bool is_shapefile_part(const std::string& extension) {
     return extension == ".shp" || extension == ".shx" || extension == ".dbf" || extension == ".cpg";
 }
 
-std::string refusal_of(const ko_win::output_file& file) {
-    return ko_win::printable_text(file.path) + ": " + std::strerror(file.error);
+std::string shown(const std::string& path) {
+    return ko_win::printable_text(path);
 }
 
 // One output of the build as the record shows it: the files of one
 // shapefile, a path without its extension.
 struct recorded_output {
     std::string base;
-    bool opened = false;           // a .shp, .shx, .dbf or .cpg of it was opened
-    std::vector<std::string> made; // those of them this build made
-    std::string made_prj;          // its .prj, when this build made it
-    bool finished = false;         // its .prj was written after its other files
-    std::string refusal;           // the first of its files refused, with why
+    bool opened = false;                   // a .shp, .shx, .dbf or .cpg of it was opened
+    std::vector<ko_win::output_file> made; // the files of it this build made
+    bool finished = false;                 // its .prj was opened after its other files
+    std::string refusal;                   // the first of its files refused, with why
+    std::string failure;                   // the first write or close of it that failed
+
+    std::string shp() const { return base + ".shp"; }
+    std::string prj() const { return base + ".prj"; }
+    // Whole: every file written in full and closed, its .prj last.
+    bool complete() const { return opened && finished && refusal.empty() && failure.empty(); }
+    // Why it is not whole.
+    std::string fault() const {
+        if (!failure.empty())
+            return failure;
+        if (!refusal.empty())
+            return refusal;
+        return "the build failed before its projection file " + shown(prj()) + " was written";
+    }
 };
 
-// Which outputs a failed build made and did not complete. The build makes
-// each output's files first (the host a new feature class's .shp, .shx,
-// .dbf and .cpg; the system's own writers an axis or label file's .shp, .shx
-// and .dbf), then writes its features, and its projection file (.prj) last,
-// after the output's last feature and, for the relief and the graphs, after
-// their axis and label files. So an output is complete when the build went
-// past it: the record shows its .prj written after the last of its other
-// files was opened, and none of its files refused. Made by this build are
-// the files whose opening in this build made them: the host makes a new
-// class's files as new files and notes whether a .cpg or .prj was there; the
-// run-time library asks for a file to be written as a new one first. Only
-// those files are removed, never one that was there before (a .prj or .cpg
-// written over in place), and outputs complete before the failure stay.
+void take(recorded_output& output, const ko_win::output_file& file, const std::string& extension) {
+    if (file.write_error != 0) {
+        if (output.failure.empty())
+            output.failure =
+                shown(file.path) + " was not written in full: " + std::strerror(file.write_error);
+        return;
+    }
+    if (file.error != 0) {
+        if (output.refusal.empty())
+            output.refusal = shown(file.path) + ": " + std::strerror(file.error);
+        return;
+    }
+    if (is_shapefile_part(extension)) {
+        output.opened = true;
+        output.finished = false;
+    } else if (extension == ".prj") {
+        output.finished = true;
+    }
+    if (file.created)
+        output.made.push_back(file);
+}
+
+// Each output of the build, in the order the build came to them. The build
+// makes each output's files first (the host a new feature class's .shp,
+// .shx, .dbf and .cpg; the system's own writers an axis or label file's
+// .shp, .shx and .dbf), then writes its features, and its projection file
+// (.prj) last, after the output's last feature and, for the relief and the
+// graphs, after their axis and label files; the host writes a shapefile's
+// index and headers when it closes or flushes it. So an output is whole when
+// its .prj was written after the last of its other files was opened, and
+// none of its files was refused, or failed in a write or close, then or
+// later.
 std::vector<recorded_output> recorded_outputs(const std::vector<ko_win::output_file>& record) {
     std::vector<recorded_output> outputs;
     std::map<std::string, size_t> index;
@@ -94,74 +128,67 @@ std::vector<recorded_output> recorded_outputs(const std::vector<ko_win::output_f
             outputs.emplace_back();
             outputs.back().base = base;
         }
-        recorded_output& output = outputs[found->second];
-        if (file.error != 0 && output.refusal.empty())
-            output.refusal = refusal_of(file);
-        if (is_shapefile_part(extension)) {
-            output.opened = true;
-            output.finished = false;
-            if (file.created)
-                output.made.push_back(file.path);
-        } else if (extension == ".prj") {
-            output.finished = output.finished || file.error == 0;
-            if (file.created)
-                output.made_prj = file.path;
-        }
+        take(outputs[found->second], file, extension);
     }
     return outputs;
 }
 
-bool complete(const recorded_output& output) {
-    return output.opened && output.finished && output.refusal.empty();
-}
-
-// Removes a file the build made; what keeps it, for the line that names the
-// output ("" when it is gone).
-std::string remove_made(const std::string& path) {
-    if (path.empty() || ::unlink(path.c_str()) == 0 || errno == ENOENT)
+// Removes a file the build made while its name still names that very file;
+// what keeps it, for the line that names the output ("" when it is gone).
+// One put at its name since (by a user, or by another program) is no file
+// of the build's, and stays.
+std::string remove_made(const ko_win::output_file& made) {
+    struct stat st;
+    if (::lstat(made.path.c_str(), &st) != 0 && errno == ENOENT)
         return "";
-    return "; " + ko_win::printable_text(path) + " cannot be removed: " + std::strerror(errno);
+    if (!ko_win::names_file(made.path, made.identity))
+        return "; " + shown(made.path) +
+               " is no longer the file the build made (another was put at its name): left as "
+               "it is";
+    if (::unlink(made.path.c_str()) == 0 || errno == ENOENT)
+        return "";
+    return "; " + shown(made.path) + " cannot be removed: " + std::strerror(errno);
 }
 
-// Removes the files the build made for an output it did not complete; the
+// Removes the files the build made of an output it did not complete; the
 // line that names the output. An output of which the build made only the
 // projection file (an axis file after the one before it failed) had no
 // shapefile to remove: the line says so.
 std::string remove_output(const recorded_output& output) {
-    const std::string shp = ko_win::printable_text(output.base + ".shp");
-    const std::string prj = ko_win::printable_text(output.base + ".prj");
-    std::string line;
-    if (!output.made.empty())
-        line = shp + ": removed, not complete: " +
-               (output.refusal.empty()
-                    ? "the build failed before its projection file " + prj + " was written"
-                    : output.refusal);
-    else
-        line = (output.refusal.empty() ? shp + ": the build failed before it was made"
-                                       : output.refusal) +
-               "; the projection file written for it, " + prj + ", is removed";
-    for (const std::string& made : output.made)
+    const bool made_shapefile =
+        std::any_of(output.made.begin(), output.made.end(), [](const ko_win::output_file& f) {
+            std::string base;
+            return is_shapefile_part(extension_of(f.path, base));
+        });
+    std::string line = made_shapefile
+                           ? shown(output.shp()) + ": removed, not complete: " + output.fault()
+                           : (output.refusal.empty() && output.failure.empty()
+                                  ? shown(output.shp()) + ": the build failed before it was made"
+                                  : output.fault()) +
+                                 "; the projection file written for it, " + shown(output.prj()) +
+                                 ", is removed";
+    for (const ko_win::output_file& made : output.made)
         line += remove_made(made);
-    return line + remove_made(output.made_prj);
+    return line;
 }
 
-// After a failed build: removes every output the build made and did not
-// complete; the outputs not written, in the order the build came to them,
-// and the shapefiles removed (their paths without extension).
-std::vector<std::string> remove_incomplete(const std::vector<ko_win::output_file>& record,
-                                           std::set<std::string>& removed) {
-    std::vector<std::string> lines;
-    for (const recorded_output& output : recorded_outputs(record)) {
-        if (complete(output))
+// The outputs the dialog's checks asked about (each output's .shp) that
+// the record does not name and that are not on disk: the build never came
+// to them.
+std::vector<std::string> never_come_to(const std::vector<recorded_output>& recorded) {
+    std::set<std::string> named;
+    for (const recorded_output& output : recorded)
+        named.insert(output.base);
+    std::vector<std::string> missing;
+    for (const std::string& asked : ko_win::asked_files()) {
+        std::string base;
+        if (extension_of(asked, base) != ".shp" || !named.insert(base).second)
             continue;
-        if (!output.made.empty() || !output.made_prj.empty()) {
-            lines.push_back(remove_output(output));
-            removed.insert(output.base);
-        } else if (!output.refusal.empty()) {
-            lines.push_back(output.refusal);
-        }
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(asked, error)))
+            missing.push_back(shown(asked));
     }
-    return lines;
+    return missing;
 }
 
 // Every output shapefile the build wrote, in order, each once.
@@ -169,11 +196,41 @@ std::vector<std::string> written_shapefiles(const std::vector<ko_win::output_fil
     std::vector<std::string> written;
     for (const ko_win::output_file& file : record) {
         std::string base;
-        if (file.error == 0 && extension_of(file.path, base) == ".shp" &&
+        if (file.error == 0 && file.write_error == 0 && extension_of(file.path, base) == ".shp" &&
             std::find(written.begin(), written.end(), file.path) == written.end())
             written.push_back(file.path);
     }
     return written;
+}
+
+// Why a build the system reported built still failed: the first output
+// that is not whole; "" when every one is.
+std::string first_broken(const std::vector<recorded_output>& outputs) {
+    for (const recorded_output& output : outputs)
+        if (!output.complete())
+            return "the cross-section was reported built, but the output " + shown(output.shp()) +
+                   " is not whole: " + output.fault();
+    return "";
+}
+
+// After a failed build: removes every output the build made and did not
+// complete, and tells each output not written, in the order the build came
+// to them, then those it never came to; the outputs kept whole; the
+// outputs removed (their paths without extension).
+void tell_failure(const std::vector<recorded_output>& outputs, build_outcome& outcome,
+                  std::set<std::string>& removed) {
+    for (const recorded_output& output : outputs) {
+        if (output.complete()) {
+            outcome.kept.push_back(shown(output.shp()));
+        } else if (!output.made.empty()) {
+            outcome.not_written.push_back(remove_output(output));
+            removed.insert(output.base);
+        } else if (!output.refusal.empty() || !output.failure.empty()) {
+            outcome.not_written.push_back(output.fault());
+        }
+    }
+    for (const std::string& missing : never_come_to(outputs))
+        outcome.not_written.push_back(missing);
 }
 
 std::string values(long long count) {
@@ -189,39 +246,55 @@ std::vector<std::string> changed_text_warnings(const std::set<std::string>& remo
         extension_of(c.shapefile, base);
         if (removed.count(base))
             continue;
-        warnings.push_back(ko_win::printable_text(c.shapefile) + ", field " +
-                           ko_win::printable_text(c.field) + ": " + values(c.count) +
-                           " changed, holding characters the code page " +
+        warnings.push_back(shown(c.shapefile) + ", field " + shown(c.field) + ": " +
+                           values(c.count) + " changed, holding characters the code page " +
                            std::to_string(c.code_page) + " of its table lacks; the first, \"" +
-                           ko_win::printable_text(c.first) + "\", is written as \"" +
-                           ko_win::printable_text(c.written) + "\"");
+                           shown(c.first) + "\", is written as \"" + shown(c.written) + "\"");
     }
     return warnings;
 }
 
 } // namespace
 
-build_outcome finish_build_record(bool built) {
+build_outcome finish_build_record(bool system_built) {
+    ko_host::flush_shapefiles();
     const std::vector<ko_win::output_file> record = ko_win::output_files();
+    const std::vector<recorded_output> outputs = recorded_outputs(record);
     build_outcome outcome;
+    if (system_built)
+        outcome.broken = first_broken(outputs);
+    outcome.built = system_built && outcome.broken.empty();
     std::set<std::string> removed;
-    if (built)
+    if (outcome.built)
         outcome.written = written_shapefiles(record);
     else
-        outcome.not_written = remove_incomplete(record, removed);
+        tell_failure(outputs, outcome, removed);
     outcome.warnings = changed_text_warnings(removed);
     return outcome;
 }
 
+void print_failed_build(const std::string& command, const build_outcome& outcome,
+                        const std::string& host_error) {
+    const std::string prefix = "ko_host " + command + ": ";
+    const std::string reason = outcome.broken.empty() ? host_error : outcome.broken;
+    if (!reason.empty())
+        std::cerr << prefix << "the reason: " << ko_win::printable_text(reason) << "\n";
+    for (const std::string& output : outcome.not_written)
+        std::cerr << prefix << "not written: " << output << "\n";
+    for (const std::string& output : outcome.kept)
+        std::cerr << prefix << "kept: " << output << "\n";
+}
+
 void print_written_outputs(const std::string& command, const std::vector<std::string>& written) {
     for (const std::string& path : written)
-        std::cout << "ko_host " << command << ": written: " << ko_win::printable_text(path) << "\n";
+        std::cout << "ko_host " << command << ": written: " << shown(path) << "\n";
     std::cout.flush();
 }
 
 void print_warnings(const std::string& command, const std::vector<std::string>& warnings) {
     for (const std::string& warning : warnings)
-        std::cerr << "ko_host " << command << ": warning: " << warning << "\n";
+        if (!warning.empty())
+            std::cerr << "ko_host " << command << ": warning: " << warning << "\n";
 }
 
 } // namespace ko_host_app

@@ -31,20 +31,11 @@ struct click_options {
     std::string save;
 };
 
-// A step of the click that fails; the message says what failed, and the
-// host's last error, when a host call of the build left one, says why.
+// A step of the click that fails; the message says what failed. What each
+// build of the click did is told as it ends (user_player).
 class click_failure : public std::runtime_error {
 public:
-    explicit click_failure(const std::string& what, std::string host_error = "",
-                           std::vector<std::string> not_written = {})
-        : std::runtime_error(what), f_host_error(std::move(host_error)),
-          f_not_written(std::move(not_written)) {}
-    const std::string& host_error() const { return f_host_error; }
-    const std::vector<std::string>& not_written() const { return f_not_written; }
-
-private:
-    std::string f_host_error;
-    std::vector<std::string> f_not_written;
+    using std::runtime_error::runtime_error;
 };
 
 // The failure of a call, with the error information the thread holds.
@@ -107,22 +98,16 @@ void describe(ICommand* command) {
               << std::endl;
 }
 
-// What the click's builds did, as ko_host build tells it (build_report.h):
-// the warnings of every build, then the failure or the outputs written.
-void tell_outcome(const user_player& player) {
-    print_warnings("click", player.warnings());
-    if (player.failed())
-        throw click_failure(player.failure(), player.host_error(), player.not_written());
-    print_written_outputs("click", player.written());
-}
-
 void click(ICommand* command, IApplication* application, const std::vector<user_step>& steps) {
     check(command->OnCreate(application), "ICommand::OnCreate");
-    user_player player(steps);
+    user_player player(steps, application);
     const HRESULT hr = command->OnClick();
     check(hr, "ICommand::OnClick");
     player.finish();
-    tell_outcome(player);
+    if (player.refused())
+        throw script_error(player.failure());
+    if (player.failed())
+        throw click_failure(player.failure());
 }
 
 // Creates the toolbar and clicks every command it holds.
@@ -215,8 +200,6 @@ int run_click(const arguments& args) {
         // the dialog's default folders expect.
         TComInterface<IApplication> application =
             ko_host::open_document(std::filesystem::absolute(options.document).string());
-        check_document_folders(options.document, application);
-        warn_of_degrees("click", application);
         click_toolbar(application, steps);
         check_released();
         if (!options.save.empty()) {
@@ -232,7 +215,6 @@ int run_click(const arguments& args) {
         return 2;
     } catch (const click_failure& e) {
         std::cerr << "ko_host click: " << e.what() << "\n";
-        explain_failed_build("click", e.host_error(), e.not_written());
         if (!options.save.empty())
             std::cerr << "ko_host click: the document is not saved\n";
         return 1;

@@ -11,7 +11,9 @@
 #include "build_report.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/vcl_path.h"
+#include "esri_com/esriarcmapui_tlb.h"
 #include "ko_host_standin.h"
+#include "profile/selvor_checks.h"
 
 namespace ko_host_app {
 namespace {
@@ -27,6 +29,17 @@ class step_failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A step the host refuses to perform, as it refuses input it cannot take.
+class refusal : public step_failure {
+public:
+    using step_failure::step_failure;
+};
+
+// Captions of the profile dialog the player looks at itself.
+const char* const apply_caption = u8"Применить";
+const char* const section_folder_caption = u8"Папка разреза";
+const char* const section_layer_caption = u8"Слой линии разреза";
 
 // The user's own text in a message: control characters shown escaped, as
 // in paths, so that a NUL does not cut the message short.
@@ -306,6 +319,25 @@ T* labelled_control(TCustomForm* form, const user_step& step, const std::string&
     return labelled(form, step, reachable<T>(form), kind).front();
 }
 
+// The text of the first control of kind T, on any tab, that the caption
+// (UTF-8) labels on the form; empty when there is none.
+template <class T> String caption_text(TCustomForm* form, const char* caption) {
+    const String wanted = ko_win::utf8_to_ansi(caption);
+    std::vector<T*> controls;
+    for (TComponent* c : ko_vcl::components_of(form))
+        if (auto* t = dynamic_cast<T*>(c))
+            controls.push_back(t);
+    for (TComponent* c : ko_vcl::components_of(form)) {
+        auto* label = dynamic_cast<TControl*>(c);
+        if (!label || !is_caption(label) || label->GetText() != wanted)
+            continue;
+        for (T* t : controls)
+            if (labels(label, t))
+                return t->GetText();
+    }
+    return String();
+}
+
 int item_index(TStrings* items, const String& text) {
     for (int i = 0; i < items->Count; ++i)
         if (items->Strings[i] == text)
@@ -426,16 +458,21 @@ std::vector<user_step> read_user_script(const std::string& path) {
 }
 
 std::vector<user_step> default_user_script() {
-    user_step apply{"click", u8"Применить", "", u8"{\"click\":\"Применить\"}", "", ""};
+    user_step apply{"click", apply_caption, "", u8"{\"click\":\"Применить\"}", "", ""};
     complete(apply, "the default script");
     return {apply};
 }
 
-user_player::user_player(std::vector<user_step> steps)
-    : f_steps(std::move(steps)), f_modal([this](TCustomForm* form) { on_modal(form); }),
+user_player::user_player(std::vector<user_step> steps, Esriframework_tlb::IApplication* application)
+    : f_steps(std::move(steps)), f_application(application),
+      f_modal([this](TCustomForm* form) { on_modal(form); }),
       f_file_dialog([this](TOpenDialog* d, bool save) { return on_file_dialog(d, save); }) {
     f_previous_boxes = ko_win::set_message_box_handler([this](const ko_win::message_box_call& box) {
         note_box("[" + box.caption_utf8 + "] " + box.text_utf8);
+        if (box.text == msg_built)
+            f_build_box = built_box;
+        else if (box.text == msg_build_failed)
+            f_build_box = failed_box;
         return print_message_box(box);
     });
 }
@@ -450,12 +487,19 @@ void user_player::on_modal(TCustomForm* form) {
         return;
     }
     while (!failed() && open(form) && f_next < f_steps.size()) {
+        // An interrupted click plays no further step.
+        if (const int signal = ko_win::interruption()) {
+            f_failure = "interrupted (" + ko_win::signal_name(signal) + ") before step " +
+                        std::to_string(f_next + 1) + " " + f_steps[f_next].text;
+            break;
+        }
         const user_step& step = f_steps[f_next++];
         std::cout << "step " << f_next << ": " << step.text << std::endl;
         try {
             perform(form, step);
         } catch (const step_failure& e) {
             f_failure = "step " + std::to_string(f_next) + " " + step.text + ": " + e.what();
+            f_refused = dynamic_cast<const refusal*>(&e) != nullptr;
         }
     }
     if (!open(form))
@@ -501,26 +545,73 @@ void user_player::finish() {
 }
 
 // Only what the click itself leaves is its host error and its record of the
-// build: what an earlier call left is cleared before.
+// build: what an earlier call left is cleared before. A click that showed
+// the box of a build's outcome (an Apply) ran a build: it is told at once,
+// as ko_host build tells its own, so that no later step hides it.
 void user_player::click(TCustomForm* form, const user_step& step) {
+    if (step.value_ansi == ko_win::utf8_to_ansi(apply_caption))
+        check_section_folder(form);
+    const TComInterface<Esricarto_tlb::IMap> focus = focus_map();
     SetErrorInfo(0, nullptr);
     start_build_record();
+    f_build_box = no_build;
     click_button(form, step);
-    take_build_outcome(open(form));
-    if (!open(form))
+    if (f_build_box == no_build)
         return;
-    f_host_error = ko_win::take_error_description();
+    tell_build(step);
+    // Told once a click: each Apply on the same map would repeat it.
+    const std::string warning = degrees_warning(focus, ko_host::read_feature_classes());
+    if (f_warned.insert(warning).second)
+        print_warnings("click", {warning});
 }
 
-// A click that closed the dialog built what the record shows (a build that
-// fails leaves the dialog open); one that left it open built nothing, or
-// failed, and what that build made and could not complete is removed now,
-// before a step that follows applies again.
-void user_player::take_build_outcome(bool still_open) {
-    build_outcome outcome = finish_build_record(!still_open);
-    f_warnings.insert(f_warnings.end(), outcome.warnings.begin(), outcome.warnings.end());
-    f_written = std::move(outcome.written);
-    f_not_written = std::move(outcome.not_written);
+// The dialog derives its output folder from the section layer's folder while
+// its folder row is empty; the row stays empty when the code page cannot
+// hold that folder, and the outputs would go without a folder. Such an Apply
+// is refused before it is clicked, naming the folder and the layer; a
+// folder the user gave, or a section layer elsewhere, passes.
+void user_player::check_section_folder(TCustomForm* form) const {
+    if (Trim(caption_text<TCustomEdit>(form, section_folder_caption)).size() >= 3)
+        return;
+    const String layer = caption_text<TCustomComboBox>(form, section_layer_caption);
+    try {
+        refuse_section_folder(focus_map(), layer);
+    } catch (const path_error& e) {
+        throw refusal(std::string(e.what()) +
+                      "; name the folder of the outputs first, as in {\"folder\": ..., \"in\": "
+                      "\"" +
+                      std::string(section_folder_caption) + "\"}");
+    }
+}
+
+TComInterface<Esricarto_tlb::IMap> user_player::focus_map() const {
+    TComInterface<Esriframework_tlb::IDocument> document;
+    TComInterface<Esricarto_tlb::IMap> map;
+    if (f_application)
+        f_application->get_Document(&document);
+    TComInterface<Esriarcmapui_tlb::IMxDocument> mx(document.get());
+    if (mx)
+        mx->get_FocusMap(&map);
+    return map;
+}
+
+// What the build did; a failed build's outputs that it made and could not
+// complete are removed now, before a step that follows applies again. A
+// build the system reported built with an output that is not whole fails
+// the click.
+void user_player::tell_build(const user_step& step) {
+    const bool interrupted = ko_win::interruption() != 0;
+    const build_outcome outcome = finish_build_record(f_build_box == built_box && !interrupted);
+    print_warnings("click", outcome.warnings);
+    if (outcome.built) {
+        print_written_outputs("click", outcome.written);
+        return;
+    }
+    const std::string where = "step " + std::to_string(f_next) + " " + step.text;
+    std::cerr << "ko_host click: " << where << ": the build failed\n";
+    print_failed_build("click", outcome, ko_win::take_error_description());
+    if (!outcome.broken.empty())
+        f_failure = where + ": " + outcome.broken;
 }
 
 void user_player::perform(TCustomForm* form, const user_step& step) {
@@ -578,7 +669,7 @@ void user_player::answer_folder(TCustomForm* form) {
                     ko_win::ansi_to_utf8(folder);
     } else {
         for (TButton* b : reachable<TButton>(form))
-            if (b->GetText() == ko_win::utf8_to_ansi(u8"Применить") && ko_vcl::click(b))
+            if (b->GetText() == ko_win::utf8_to_ansi(apply_caption) && ko_vcl::click(b))
                 break;
         if (open(form))
             f_failure = "step " + std::to_string(f_next) + ": the folder picker did not confirm " +

@@ -38,12 +38,16 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <vcl.h>
+#include <utilcls.h>
 
+#include "esri_com/esricarto_tlb.h"
+#include "esri_com/esriframework_tlb.h"
 #include "ko_vcl_standin.h"
 #include "ko_win_standin.h"
 
@@ -82,7 +86,8 @@ std::vector<user_step> default_user_script();
 // finish tells, once the command has returned.
 class user_player {
 public:
-    explicit user_player(std::vector<user_step> steps);
+    // The application holds the document the dialog works on.
+    user_player(std::vector<user_step> steps, Esriframework_tlb::IApplication* application);
     ~user_player();
     user_player(const user_player&) = delete;
     user_player& operator=(const user_player&) = delete;
@@ -91,25 +96,18 @@ public:
     void finish();
     bool failed() const { return !f_failure.empty(); }
     const std::string& failure() const { return f_failure; }
-    // The host's last error after the last click of a button that left its
-    // form open, such as an Apply whose build failed in a host call; empty
-    // when that click left none.
-    const std::string& host_error() const { return f_host_error; }
-    // The outputs that click did not write, each as "<path>: <reason>": the
-    // files the run-time library refused to open for writing, and the
-    // outputs its build made and could not complete, which are removed.
-    const std::vector<std::string>& not_written() const { return f_not_written; }
-    // The outputs written by the last click that closed the dialog.
-    const std::vector<std::string>& written() const { return f_written; }
-    // The values each click's build changed to write them (build_report.h).
-    const std::vector<std::string>& warnings() const { return f_warnings; }
+    // The failure is a refusal of the user's input before a build: an Apply
+    // whose outputs would go under a folder the code page cannot hold.
+    bool refused() const { return f_refused; }
 
 private:
     void on_modal(TCustomForm* form);
     bool on_file_dialog(TOpenDialog* dialog, bool save);
     void perform(TCustomForm* form, const user_step& step);
     void click(TCustomForm* form, const user_step& step);
-    void take_build_outcome(bool still_open);
+    void tell_build(const user_step& step);
+    void check_section_folder(TCustomForm* form) const;
+    TComInterface<Esricarto_tlb::IMap> focus_map() const;
     void answer_folder(TCustomForm* form);
     void browse(TCustomForm* form, const user_step& step, std::string& pending);
     void note_box(const std::string& text);
@@ -121,10 +119,12 @@ private:
     size_t f_next = 0;
     size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
-    std::string f_host_error;
-    std::vector<std::string> f_not_written;
-    std::vector<std::string> f_written;
-    std::vector<std::string> f_warnings;
+    bool f_refused = false;
+    TComInterface<Esriframework_tlb::IApplication> f_application;
+    std::set<std::string> f_warned; // warnings told once a click
+    // The box of a build's outcome that the last click showed, if any: the
+    // system's word of whether that Apply built or ran a build that failed.
+    enum build_box { no_build, built_box, failed_box } f_build_box = no_build;
     std::vector<std::string> f_boxes; // "[caption] text" of each box of that step
     size_t f_boxes_step = 0;          // the last step that showed a box
     std::string f_pending_file;       // ANSI path the next save dialog gets

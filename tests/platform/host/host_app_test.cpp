@@ -87,7 +87,9 @@ TEST_F(HostApp, AFailedBuildSavesNothingAndSaysWhatFailed) {
         EXPECT_NE(std::string::npos,
                   out.find("not written: " + sample + "/geols1/ramr/ramrl_text.shp"))
             << out;
-        EXPECT_NE(std::string::npos, out.find("the document is not saved")) << out;
+        // The document is saved only to --save: a failed build says so then.
+        EXPECT_EQ(save.empty(), out.find("the document is not saved") == std::string::npos)
+            << out;
     }
     EXPECT_EQ(original, read_file(sample + "/document.json"));
     EXPECT_FALSE(fs::exists(sample + "/failed.json"));
@@ -115,7 +117,7 @@ TEST_F(HostApp, BuildRefusesWhereItWouldReplaceOrMisreadAndBuildsNothing) {
         {basic + " --save missing/saved.json", "no folder"},
         {basic + " --save locked.json", "is read-only"},
         {"build --document locked_doc.json --section-layer sectl --relief-layer physl "
-         "--relief-file geols1/ramr/ramrl.shp",
+         "--relief-file geols1/ramr/ramrl.shp --save locked_doc.json",
          "is read-only"},
         {basic + " --section-oid 4294967296", "object id from 0 to 2147483647"},
         {basic + " --section-oid 2147483648", "object id from 0 to 2147483647"},
