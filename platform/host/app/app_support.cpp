@@ -38,6 +38,14 @@ std::string take_utf8(BSTR text) {
     return result;
 }
 
+void save_unless_interrupted(IApplication* application, const std::string& path) {
+    if (const int signal = ko_win::interruption())
+        throw std::runtime_error("the document is not saved to " + ko_win::printable_text(path) +
+                                 ": the run was interrupted (" + ko_win::signal_name(signal) +
+                                 ")");
+    ko_host::save_document(application, path);
+}
+
 void refuse_control_characters(const std::string& utf8) {
     unsigned code = 0;
     const size_t at = ko_win::find_control_character(utf8, &code);

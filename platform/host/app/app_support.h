@@ -24,6 +24,12 @@ std::string hex(HRESULT hr);
 // The text of a BSTR the caller owns, as UTF-8; the BSTR is freed.
 std::string take_utf8(BSTR text);
 
+// Saves the document (ko_host::save_document), but not once the run has
+// been interrupted: the user asked it to stop, and a save is then refused
+// (std::runtime_error), as a failed step is.
+void save_unless_interrupted(Esriframework_tlb::IApplication* application,
+                             const std::string& path);
+
 // A path the system cannot be given; the message names it.
 class path_error : public std::runtime_error {
 public:

@@ -643,7 +643,7 @@ int run(const build_options& options) {
     }
     print_written_outputs("build", outcome.written);
     if (!options.save.empty()) {
-        ko_host::save_document(application, options.save);
+        save_unless_interrupted(application, options.save);
         std::cout << "ko_host build: document saved to " << options.save << "\n";
     }
     return 0;

@@ -203,7 +203,7 @@ int run_click(const arguments& args) {
         click_toolbar(application, steps);
         check_released();
         if (!options.save.empty()) {
-            ko_host::save_document(application, options.save);
+            save_unless_interrupted(application, options.save);
             std::cout << "document saved to " << options.save << std::endl;
         }
         return 0;

@@ -1,5 +1,6 @@
 // The host application: opens documents from their descriptions and runs
 // commands on them. A new command is one more entry in the table below.
+#include <csignal>
 #include <cmath>
 #include <iostream>
 
@@ -106,6 +107,33 @@ std::string environment_refusal(const ko_host_app::command& c) {
     return c.uses_short_paths ? ko_win::short_path_dir_refusal() : "";
 }
 
+// SIGINT (Ctrl-C), SIGTERM and SIGHUP are noted, not obeyed at once: the
+// stand-ins then refuse new outputs and fail the host calls of a build, the
+// build stops at its next step, and the command removes and names what it
+// made and could not complete, as after any failed build. A kill that
+// cannot be caught (SIGKILL) leaves what was being written.
+void note_signal(int signal) {
+    ko_win::note_interruption(signal);
+}
+
+void catch_interruptions() {
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// The usual status of a run the signal ended: 128 + the signal's number.
+int interrupted_status(const ko_host_app::command& c, int status) {
+    const int signal = ko_win::interruption();
+    if (signal == 0)
+        return status;
+    std::cerr << "ko_host " << c.name << ": interrupted (" << ko_win::signal_name(signal) << ")\n";
+    return 128 + signal;
+}
+
 bool asks_help(const std::string& argument) {
     return argument == "--help" || argument == "-h";
 }
@@ -156,12 +184,13 @@ int main(int argc, char** argv) {
             std::cerr << "ko_host " << c.name << ": " << refusal << "\n";
             return 2;
         }
+        catch_interruptions();
         host_session session;
         if (!session.ready()) {
             std::cerr << "ko_host: the host's classes cannot be registered\n";
-            return 1;
+            return interrupted_status(c, 1);
         }
-        return c.run(ko_host_app::arguments(argv + 2, argv + argc));
+        return interrupted_status(c, c.run(ko_host_app::arguments(argv + 2, argv + argc)));
     }
     std::cerr << "ko_host: no command " << ko_win::printable_text(name) << "\n";
     return usage();

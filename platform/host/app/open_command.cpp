@@ -40,7 +40,7 @@ int run_open(const arguments& args) {
         auto application = ko_host::open_document(document);
         std::cout << ko_host::document_outline(application);
         if (save_given)
-            ko_host::save_document(application, saved);
+            save_unless_interrupted(application, saved);
     } catch (const std::exception& e) {
         std::cerr << "ko_host open: " << e.what() << "\n";
         return 1;
