@@ -259,4 +259,86 @@ void warn_of_degrees(const std::string& command, IApplication* application) {
                   << angles(layer_unit) << degrees_advice << "\n";
 }
 
+std::string shown_name(ILayer* layer) {
+    BSTR name = nullptr;
+    if (layer)
+        layer->get_Name(&name);
+    return take_utf8(name);
+}
+
+std::string dataset_name(IFeatureLayer* layer) {
+    TComInterface<IFeatureClass> feature_class = feature_class_of(layer);
+    TComInterface<IDataset> dataset;
+    if (!feature_class ||
+        FAILED(feature_class->QueryInterface(IID_IDataset, reinterpret_cast<void**>(&dataset))))
+        return "";
+    BSTR name = nullptr;
+    dataset->get_Name(&name);
+    return take_utf8(name);
+}
+
+bool holds_layer(IMap* map, const std::string& name) {
+    bool held = false;
+    list_map_layers(map, IID_IFeatureLayer, Tko_arcgis_geometry_types(),
+                    [&](ILayer* layer, const String&) {
+                        held = held || shown_name(layer) == name ||
+                               dataset_name(feature_layer_of(layer)) == name;
+                    });
+    return held;
+}
+
+namespace {
+
+bool same_object(IUnknown* a, IUnknown* b) {
+    TComInterface<IUnknown> x, y;
+    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&x));
+    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&y));
+    return x && x.get() == y.get();
+}
+
+} // namespace
+
+layer_outside_focus_map find_outside_focus_map(IApplication* application,
+                                               const std::string& layer) {
+    TComInterface<IMxDocument> document = document_of(application);
+    TComInterface<IMap> focus;
+    if (document)
+        document->get_FocusMap(&focus);
+    if (!focus)
+        return {};
+    TComInterface<IMaps> maps;
+    LONG count = 0;
+    if (SUCCEEDED(document->get_Maps(&maps)) && maps)
+        maps->get_Count(&count);
+    std::string focus_index;
+    std::string holders;
+    std::string first_index;
+    size_t held = 0;
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IMap> map;
+        maps->get_Item(i, &map);
+        if (!map)
+            continue;
+        if (same_object(map, focus)) {
+            focus_index = " (map " + std::to_string(i) + ")";
+        } else if (holds_layer(map, layer)) {
+            holders += (holders.empty() ? "the map \"" : ", the map \"") + name_of(map.get()) +
+                       "\" (map " + std::to_string(i) + ")";
+            if (first_index.empty())
+                first_index = std::to_string(i);
+            ++held;
+        }
+    }
+    layer_outside_focus_map found;
+    found.focus_map = "the focus map \"" + name_of(focus.get()) + "\"" + focus_index;
+    if (holders.empty() || holds_layer(focus, layer))
+        return found;
+    found.holders = holders + (held == 1 ? " holds" : " hold") +
+                    " it (a build makes the map it adds the active view and the focus map: "
+                    "\"focus_map\": " +
+                    first_index + " and \"active_view\": " + first_index +
+                    " in the document make map " + first_index + " the focus map again)";
+    return found;
+}
+
 } // namespace ko_host_app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "esri_com/esricarto_tlb.h"
 #include "esri_com/esriframework_tlb.h"
 #include "ko_win_standin.h"
 
@@ -79,5 +80,30 @@ void check_document_folders(const std::string& document,
 // The scales take metres, so such a build draws a profile of a few
 // thousandths of a millimetre; it is still built.
 void warn_of_degrees(const std::string& command, Esriframework_tlb::IApplication* application);
+
+// The name a map shows a layer under, and the name of a feature layer's
+// dataset (its shapefile's name without extension), in UTF-8 as the host
+// holds them; empty for a layer without data.
+std::string shown_name(Esricarto_tlb::ILayer* layer);
+std::string dataset_name(Esricarto_tlb::IFeatureLayer* layer);
+
+// Whether a map holds a feature layer (into groups) shown under the name or
+// whose dataset has it.
+bool holds_layer(Esricarto_tlb::IMap* map, const std::string& name);
+
+// Where a layer stands that the focus map lacks. The dialog and the build
+// work on the focus map, and a build makes the map it adds the focus map and
+// the active view: on the document it saved, a second build or click looks
+// for the layers in the map of the cross-section.
+struct layer_outside_focus_map {
+    // "the focus map "Профиль" (map 1)"
+    std::string focus_map;
+    // "the map "Слои" (map 0) holds it (a build makes ...: "focus_map": 0 and
+    // "active_view": 0 in the document make map 0 the focus map again)";
+    // empty when the focus map holds a layer of the name, or no other map does.
+    std::string holders;
+};
+layer_outside_focus_map find_outside_focus_map(Esriframework_tlb::IApplication* application,
+                                               const std::string& layer);
 
 } // namespace ko_host_app
