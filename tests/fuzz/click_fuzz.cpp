@@ -86,7 +86,7 @@ private:
 // a step left over when it has closed fails the play.
 void play(const std::vector<user_step>& steps, const std::string& document) {
     TComInterface<Esriframework_tlb::IApplication> application = ko_host::open_document(document);
-    user_player player(steps);
+    user_player player(steps, application);
     show_profile_dialog(application);
     player.finish();
 }

@@ -118,7 +118,7 @@ void tell_outcome(const user_player& player) {
 
 void click(ICommand* command, IApplication* application, const std::vector<user_step>& steps) {
     check(command->OnCreate(application), "ICommand::OnCreate");
-    user_player player(steps);
+    user_player player(steps, application);
     const HRESULT hr = command->OnClick();
     check(hr, "ICommand::OnClick");
     player.finish();

@@ -28,6 +28,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A step naming an item that its list lacks.
+class missing_item : public step_failure {
+public:
+    using step_failure::step_failure;
+};
+
 // The user's own text in a message: control characters shown escaped, as
 // in paths, so that a NUL does not cut the message short.
 std::string quoted(const std::string& utf8) {
@@ -326,7 +332,7 @@ std::string item_list(TStrings* items) {
 int existing_item(TStrings* items, const user_step& step, const std::string& where) {
     const int index = item_index(items, step.value_ansi);
     if (index < 0)
-        throw step_failure("no item " + quoted(step.value) + " " + where +
+        throw missing_item("no item " + quoted(step.value) + " " + where +
                            "; the items: " + item_list(items));
     return index;
 }
@@ -431,8 +437,9 @@ std::vector<user_step> default_user_script() {
     return {apply};
 }
 
-user_player::user_player(std::vector<user_step> steps)
-    : f_steps(std::move(steps)), f_modal([this](TCustomForm* form) { on_modal(form); }),
+user_player::user_player(std::vector<user_step> steps, Esriframework_tlb::IApplication* application)
+    : f_steps(std::move(steps)), f_application(application),
+      f_modal([this](TCustomForm* form) { on_modal(form); }),
       f_file_dialog([this](TOpenDialog* d, bool save) { return on_file_dialog(d, save); }) {
     f_previous_boxes = ko_win::set_message_box_handler([this](const ko_win::message_box_call& box) {
         note_box("[" + box.caption_utf8 + "] " + box.text_utf8);
@@ -452,10 +459,13 @@ void user_player::on_modal(TCustomForm* form) {
     while (!failed() && open(form) && f_next < f_steps.size()) {
         const user_step& step = f_steps[f_next++];
         std::cout << "step " << f_next << ": " << step.text << std::endl;
+        const std::string failed_step = "step " + std::to_string(f_next) + " " + step.text + ": ";
         try {
             perform(form, step);
+        } catch (const missing_item& e) {
+            f_failure = failed_step + e.what() + layer_elsewhere(step.value);
         } catch (const step_failure& e) {
-            f_failure = "step " + std::to_string(f_next) + " " + step.text + ": " + e.what();
+            f_failure = failed_step + e.what();
         }
     }
     if (!open(form))
@@ -486,6 +496,17 @@ std::string user_player::last_boxes() const {
     return (f_boxes_step ? "; step " + std::to_string(f_boxes_step) + " showed:"
                          : std::string("; the dialog showed as it opened:")) +
            said;
+}
+
+// The dialog lists the layers of the focus map; a build makes the map it
+// adds the focus map, so that a click on the document it saved finds the
+// layers of the other maps in no list.
+std::string user_player::layer_elsewhere(const std::string& name) const {
+    const layer_outside_focus_map outside = find_outside_focus_map(f_application, name);
+    if (outside.holders.empty())
+        return "";
+    return "; the dialog works on " + outside.focus_map + ", which has no layer " + quoted(name) +
+           "; " + outside.holders;
 }
 
 // A step that comes after the dialog has closed cannot be played; passing

@@ -42,8 +42,10 @@
 #include <string>
 #include <vector>
 
+#include <utilcls.h>
 #include <vcl.h>
 
+#include "esri_com/esriframework_tlb.h"
 #include "ko_vcl_standin.h"
 #include "ko_win_standin.h"
 
@@ -79,10 +81,12 @@ std::vector<user_step> default_user_script();
 // every message box with its caption, answering OK (or yes). A step that
 // cannot be performed ends the play: the open forms are closed and the
 // failure names the step. So does a step left when the dialog has closed:
-// finish tells, once the command has returned.
+// finish tells, once the command has returned. A step naming an item that a
+// list lacks, where the focus map the dialog works on holds no layer of that
+// name and another map of the application's document does, says so.
 class user_player {
 public:
-    explicit user_player(std::vector<user_step> steps);
+    user_player(std::vector<user_step> steps, Esriframework_tlb::IApplication* application);
     ~user_player();
     user_player(const user_player&) = delete;
     user_player& operator=(const user_player&) = delete;
@@ -116,8 +120,12 @@ private:
     // "; step 3 showed: [caption] text ...", the boxes of the last step that
     // showed any; empty when none did.
     std::string last_boxes() const;
+    // "; the dialog works on the focus map ..., which has no layer ...; the
+    // map ... holds it (...)" when another map holds the layer; else empty.
+    std::string layer_elsewhere(const std::string& name) const;
 
     std::vector<user_step> f_steps;
+    TComInterface<Esriframework_tlb::IApplication> f_application;
     size_t f_next = 0;
     size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
