@@ -42,13 +42,19 @@ std::string quoted(const std::string& utf8) {
 
 // A text of a step as the dialog shows texts. Converted exactly or refused:
 // a character the code page lacks would become '?' and match whatever else
-// became '?'.
-std::string exact_ansi(const std::string& utf8, const std::string& place) {
+// became '?'. The refusal of a text that the dialog shows (not a path) says
+// how it shows that text, converted as the host converts a layer's name, with
+// '?' for each such character: the form a step names to match it.
+std::string exact_ansi(const std::string& utf8, const std::string& place, bool shown) {
     std::string ansi;
-    if (!ko_win::exact_ansi_text(utf8, ansi))
-        throw script_error(place + ": the ANSI code page " + std::to_string(GetACP()) +
-                           " cannot hold " + quoted(utf8));
-    return ansi;
+    if (ko_win::exact_ansi_text(utf8, ansi))
+        return ansi;
+    std::string refusal =
+        place + ": the ANSI code page " + std::to_string(GetACP()) + " cannot hold " + quoted(utf8);
+    if (shown)
+        refusal +=
+            "; the dialog shows it as " + quoted(ko_win::ansi_to_utf8(ko_win::utf8_to_ansi(utf8)));
+    throw script_error(refusal);
 }
 
 bool is_path(const std::string& action) {
@@ -75,8 +81,8 @@ void complete(user_step& step, const std::string& place) {
         } catch (const path_error& e) {
             throw script_error(place + ": " + e.what());
         }
-    step.value_ansi = exact_ansi(step.value, place);
-    step.in_ansi = exact_ansi(step.in, place);
+    step.value_ansi = exact_ansi(step.value, place, !is_path(step.action));
+    step.in_ansi = exact_ansi(step.in, place, true);
 }
 
 // One key of a step with its text value.

@@ -32,9 +32,11 @@
 // order is meant; without "in", the first such control of the form.
 //
 // Texts are UTF-8 and must convert exactly to the ANSI code page the
-// dialog shows its texts in; relative files and folders are taken from the
-// folder click is called in. `ko_host click --help` gives the same list in
-// short.
+// dialog shows its texts in: a text that does not is refused, saying how the
+// dialog shows it, with '?' for each character the code page lacks (a layer
+// "Магнитка ΔT" is listed as "Магнитка ?T", and a step names it so); a path
+// is refused as a path. Relative files and folders are taken from the folder
+// click is called in. `ko_host click --help` gives the same list in short.
 #pragma once
 
 #include <functional>
