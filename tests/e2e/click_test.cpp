@@ -227,6 +227,52 @@ TEST_F(sample_click, DefaultsOrAnotherFolderAreAppliedAndNoStepFollowsTheApply) 
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
+// A click makes the map it adds the focus map of the document it saves, and
+// the dialog lists the focus map's layers: on the saved document, a step
+// naming a layer of the first map says where the layer is and how to make
+// that map the focus map again, after which the step plays; a name that no
+// map holds gets the list of items alone.
+TEST_F(sample_click, ALayerOfAnotherMapIsToldWithTheWayBackToIt) {
+    int status = -1;
+    std::string out = host("click", "click --document document.json --save saved.json", status);
+    ASSERT_EQ(0, status) << out;
+    const auto check = [&](const std::string& layer) {
+        return "click --document saved.json --script '" +
+               script("check.json", u8R"([{"tab": "Засечки линий"}, {"check": ")" + layer +
+                                        u8R"(", "in": "Список слоёв"}, {"click": "Закрыть"}])") +
+               "'";
+    };
+    const std::string first_map = nlohmann::json::parse(
+        ko_test::read_file(KO_SAMPLE_DIR "/document.json"))["maps"][0]["name"];
+    out = host("click", check(u8"Разломы"), status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(u8"no item \"Разломы\" in the check list; the items: \"ramrl_axis.shp\""))
+        << out;
+    EXPECT_NE(std::string::npos,
+              out.find(u8"; the dialog works on the focus map \"Профиль\" (map 1), which has no "
+                       u8"layer \"Разломы\"; the map \"" +
+                       first_map +
+                       "\" (map 0) holds it (a build makes the map it adds the active view and "
+                       "the focus map: \"focus_map\": 0 and \"active_view\": 0 in the document "
+                       "make map 0 the focus map again)\n"))
+        << out;
+
+    out = host("click", check(u8"Сбросы"), status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_NE(std::string::npos, out.find(u8"no item \"Сбросы\" in the check list; the items: "))
+        << out;
+    EXPECT_EQ(std::string::npos, out.find("focus map")) << out;
+
+    nlohmann::json saved =
+        nlohmann::json::parse(ko_test::read_file(folder.path("/click/saved.json")));
+    saved["focus_map"] = 0;
+    saved["active_view"] = 0;
+    std::ofstream(folder.path("/click/saved.json")) << saved.dump(2);
+    out = host("click", check(u8"Разломы"), status);
+    EXPECT_EQ(0, status) << out;
+}
+
 // A script given by its bare name, and the relative folders and files of
 // its steps, are taken from the folder click is called in, not from the
 // document's.

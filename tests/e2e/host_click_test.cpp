@@ -346,6 +346,49 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
     }
 }
 
+// A layer named with a letter the code page 1251 lacks, as magnetic data
+// often are ("Магнитка ΔT"), is listed as the host converts its name: with
+// '?' in the letter's place. A text of a step naming it as written, or a
+// caption so written, is refused with the form the dialog shows, which a
+// step names to play; a path is refused as a path, with no form shown.
+TEST_F(host_commands, ATextTheCodePageLacksIsRefusedWithTheFormTheDialogShows) {
+    int status = -1;
+    host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    ASSERT_EQ(0, status);
+    std::string document = ko_test::read_file(folder.path("/sample/document.json"));
+    const std::string magnetic = R"("name": "Магнитометрия")";
+    ASSERT_NE(std::string::npos, document.find(magnetic));
+    write("delta.json",
+          document.replace(document.find(magnetic), magnetic.size(), R"("name": "Магнитка ΔT")"));
+    const struct {
+        const char* step;
+        int status;
+        const char* message;
+    } cases[] = {
+        {R"({"pick": "Магнитка ΔT", "in": "Слой изолиний"})", 2,
+         R"(step 2: the ANSI code page 1251 cannot hold "Магнитка ΔT"; )"
+         R"(the dialog shows it as "Магнитка ?T")"
+         "\n"},
+        {R"({"pick": "Не выбран", "in": "Слой ΔT"})", 2,
+         R"(step 2: the ANSI code page 1251 cannot hold "Слой ΔT"; )"
+         R"(the dialog shows it as "Слой ?T")"
+         "\n"},
+        {R"({"file": "out/ΔT.shp", "in": "Файл с графиком магнитки"})", 2,
+         R"(step 2: the ANSI code page 1251 cannot hold "out/ΔT.shp")"
+         "\n"},
+        {R"({"pick": "Магнитка ?T", "in": "Слой изолиний"})", 0,
+         "every object of the click released\n"},
+    };
+    for (const auto& c : cases) {
+        write("delta_steps.json",
+              std::string(R"([{"tab": "Магнитка"}, )") + c.step + R"(, {"click": "Закрыть"}])");
+        const std::string out =
+            host("click --document delta.json --script delta_steps.json", status);
+        EXPECT_EQ(c.status, status) << c.step << "\n" << out;
+        EXPECT_TRUE(contains(out, c.message)) << c.step << "\n" << out;
+    }
+}
+
 TEST_F(host_commands, ClickHelpListsTheStepKinds) {
     int status = -1;
     const std::string out = host("click --help", status);

@@ -41,8 +41,7 @@ std::string take_utf8(BSTR text) {
 void save_unless_interrupted(IApplication* application, const std::string& path) {
     if (const int signal = ko_win::interruption())
         throw std::runtime_error("the document is not saved to " + ko_win::printable_text(path) +
-                                 ": the run was interrupted (" + ko_win::signal_name(signal) +
-                                 ")");
+                                 ": the run was interrupted (" + ko_win::signal_name(signal) + ")");
     ko_host::save_document(application, path);
 }
 
@@ -116,6 +115,13 @@ void check_save_path(const std::string& utf8) {
 }
 
 namespace {
+
+TComInterface<IMxDocument> document_of(IApplication* application) {
+    TComInterface<IDocument> document;
+    if (application)
+        application->get_Document(&document);
+    return TComInterface<IMxDocument>(document.get());
+}
 
 // The feature layers of a map, into groups.
 std::vector<TComInterface<IFeatureLayer>> feature_layers(IMap* map) {
@@ -234,6 +240,88 @@ std::string degrees_warning(IMap* map, const std::vector<IFeatureClass*>& read) 
                       ", which the build read, are") +
            " geographic: " + (count == 1 ? "its" : "their") + " coordinates are " +
            angles(layer_unit) + degrees_advice;
+}
+
+std::string shown_name(ILayer* layer) {
+    BSTR name = nullptr;
+    if (layer)
+        layer->get_Name(&name);
+    return take_utf8(name);
+}
+
+std::string dataset_name(IFeatureLayer* layer) {
+    TComInterface<IFeatureClass> feature_class = feature_class_of(layer);
+    TComInterface<IDataset> dataset;
+    if (!feature_class ||
+        FAILED(feature_class->QueryInterface(IID_IDataset, reinterpret_cast<void**>(&dataset))))
+        return "";
+    BSTR name = nullptr;
+    dataset->get_Name(&name);
+    return take_utf8(name);
+}
+
+bool holds_layer(IMap* map, const std::string& name) {
+    bool held = false;
+    list_map_layers(map, IID_IFeatureLayer, Tko_arcgis_geometry_types(),
+                    [&](ILayer* layer, const String&) {
+                        held = held || shown_name(layer) == name ||
+                               dataset_name(feature_layer_of(layer)) == name;
+                    });
+    return held;
+}
+
+namespace {
+
+bool same_object(IUnknown* a, IUnknown* b) {
+    TComInterface<IUnknown> x, y;
+    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&x));
+    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&y));
+    return x && x.get() == y.get();
+}
+
+} // namespace
+
+layer_outside_focus_map find_outside_focus_map(IApplication* application,
+                                               const std::string& layer) {
+    TComInterface<IMxDocument> document = document_of(application);
+    TComInterface<IMap> focus;
+    if (document)
+        document->get_FocusMap(&focus);
+    if (!focus)
+        return {};
+    TComInterface<IMaps> maps;
+    LONG count = 0;
+    if (SUCCEEDED(document->get_Maps(&maps)) && maps)
+        maps->get_Count(&count);
+    std::string focus_index;
+    std::string holders;
+    std::string first_index;
+    size_t held = 0;
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IMap> map;
+        maps->get_Item(i, &map);
+        if (!map)
+            continue;
+        if (same_object(map, focus)) {
+            focus_index = " (map " + std::to_string(i) + ")";
+        } else if (holds_layer(map, layer)) {
+            holders += (holders.empty() ? "the map \"" : ", the map \"") + name_of(map.get()) +
+                       "\" (map " + std::to_string(i) + ")";
+            if (first_index.empty())
+                first_index = std::to_string(i);
+            ++held;
+        }
+    }
+    layer_outside_focus_map found;
+    found.focus_map = "the focus map \"" + name_of(focus.get()) + "\"" + focus_index;
+    if (holders.empty() || holds_layer(focus, layer))
+        return found;
+    found.holders = holders + (held == 1 ? " holds" : " hold") +
+                    " it (a build makes the map it adds the active view and the focus map: "
+                    "\"focus_map\": " +
+                    first_index + " and \"active_view\": " + first_index +
+                    " in the document make map " + first_index + " the focus map again)";
+    return found;
 }
 
 } // namespace ko_host_app

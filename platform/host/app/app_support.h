@@ -27,8 +27,7 @@ std::string take_utf8(BSTR text);
 // Saves the document (ko_host::save_document), but not once the run has
 // been interrupted: the user asked it to stop, and a save is then refused
 // (std::runtime_error), as a failed step is.
-void save_unless_interrupted(Esriframework_tlb::IApplication* application,
-                             const std::string& path);
+void save_unless_interrupted(Esriframework_tlb::IApplication* application, const std::string& path);
 
 // A path the system cannot be given; the message names it.
 class path_error : public std::runtime_error {
@@ -80,5 +79,30 @@ void refuse_section_folder(Esricarto_tlb::IMap* focus_map, const std::string& sh
 // draws a profile of a few thousandths of a millimetre; it is still built.
 std::string degrees_warning(Esricarto_tlb::IMap* focus_map,
                             const std::vector<Esrigeodatabase_tlb::IFeatureClass*>& read);
+
+// The name a map shows a layer under, and the name of a feature layer's
+// dataset (its shapefile's name without extension), in UTF-8 as the host
+// holds them; empty for a layer without data.
+std::string shown_name(Esricarto_tlb::ILayer* layer);
+std::string dataset_name(Esricarto_tlb::IFeatureLayer* layer);
+
+// Whether a map holds a feature layer (into groups) shown under the name or
+// whose dataset has it.
+bool holds_layer(Esricarto_tlb::IMap* map, const std::string& name);
+
+// Where a layer stands that the focus map lacks. The dialog and the build
+// work on the focus map, and a build makes the map it adds the focus map and
+// the active view: on the document it saved, a second build or click looks
+// for the layers in the map of the cross-section.
+struct layer_outside_focus_map {
+    // "the focus map "Профиль" (map 1)"
+    std::string focus_map;
+    // "the map "Слои" (map 0) holds it (a build makes ...: "focus_map": 0 and
+    // "active_view": 0 in the document make map 0 the focus map again)";
+    // empty when the focus map holds a layer of the name, or no other map does.
+    std::string holders;
+};
+layer_outside_focus_map find_outside_focus_map(Esriframework_tlb::IApplication* application,
+                                               const std::string& layer);
 
 } // namespace ko_host_app

@@ -221,23 +221,6 @@ build_options parse(const arguments& args) {
     return o;
 }
 
-std::string dataset_name(IFeatureLayer* layer) {
-    TComInterface<IFeatureClass> feature_class = feature_class_of(layer);
-    TComInterface<IDataset> dataset;
-    if (!feature_class ||
-        FAILED(feature_class->QueryInterface(IID_IDataset, reinterpret_cast<void**>(&dataset))))
-        return "";
-    BSTR name = nullptr;
-    dataset->get_Name(&name);
-    return take_utf8(name);
-}
-
-std::string shown_name(ILayer* layer) {
-    BSTR name = nullptr;
-    layer->get_Name(&name);
-    return take_utf8(name);
-}
-
 // The feature layers of the focus map that the dialog lists in one place,
 // in the dialog's order: line layers for the section, the relief, the
 // graphs and the line crossings, polygon layers for the polygon crossings.
@@ -270,15 +253,9 @@ size_t listed_index(IMap* map, const std::vector<TComInterface<IFeatureLayer>>& 
         offered += (offered.empty() ? "" : ", ") + shown_name(l);
     if (offered.empty())
         offered = "none";
-    bool in_map = false;
-    list_map_layers(map, IID_IFeatureLayer, Tko_arcgis_geometry_types(),
-                    [&](ILayer* layer, const String&) {
-                        in_map = in_map || shown_name(layer) == name ||
-                                 dataset_name(feature_layer_of(layer)) == name;
-                    });
     const std::string takes =
         option + " takes one of the " + layer_kind(page) + " the dialog lists there: " + offered;
-    if (!in_map)
+    if (!holds_layer(map, name))
         throw missing_layer(name, "has no feature layer " + name + ": " + takes);
     throw bad_input("the layer " + name + " cannot serve here: " + takes);
 }
@@ -475,73 +452,21 @@ private:
     chosen_graph f_magn;
 };
 
-bool same_object(IUnknown* a, IUnknown* b) {
-    TComInterface<IUnknown> x, y;
-    a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&x));
-    b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&y));
-    return x && x.get() == y.get();
-}
-
-std::string map_name(IMap* map) {
-    BSTR name = nullptr;
-    map->get_Name(&name);
-    return ko_win::printable_text(take_utf8(name));
-}
-
-// Whether a map holds a feature layer shown under the name or whose dataset
-// has it.
-bool holds_layer(IMap* map, const std::string& name) {
-    bool held = false;
-    list_map_layers(map, IID_IFeatureLayer, Tko_arcgis_geometry_types(),
-                    [&](ILayer* layer, const String&) {
-                        held = held || shown_name(layer) == name ||
-                               dataset_name(feature_layer_of(layer)) == name;
-                    });
-    return held;
-}
-
 // The refusal of a layer the focus map lacks, naming the focus map and the
-// maps that hold the layer: a build makes the map it adds the focus map, so
-// a second build on the document it saved looks in that map.
-bad_input missing_from_focus_map(const missing_layer& e, IMxDocument* document, IMap* focus) {
-    TComInterface<IMaps> maps;
-    LONG count = 0;
-    if (SUCCEEDED(document->get_Maps(&maps)) && maps)
-        maps->get_Count(&count);
-    std::string focus_index;
-    std::string holders;
-    std::string first_index;
-    for (LONG i = 0; i < count; ++i) {
-        TComInterface<IMap> map;
-        maps->get_Item(i, &map);
-        if (!map)
-            continue;
-        if (same_object(map, focus)) {
-            focus_index = " (map " + std::to_string(i) + ")";
-        } else if (holds_layer(map, e.layer())) {
-            holders += (holders.empty() ? "the map \"" : ", the map \"") + map_name(map) +
-                       "\" (map " + std::to_string(i) + ")";
-            if (first_index.empty())
-                first_index = std::to_string(i);
-        }
-    }
-    std::string text = "the focus map \"" + map_name(focus) + "\"" + focus_index + " " + e.what();
-    if (!holders.empty())
-        text += "; " + holders +
-                " holds it (a build makes the map it adds the active view and the focus map: "
-                "\"focus_map\": " +
-                first_index + " and \"active_view\": " + first_index +
-                " in the document make map " + first_index + " the focus map again)";
-    return bad_input(text);
+// maps that hold the layer, with the way back to the map the build had.
+bad_input missing_from_focus_map(const missing_layer& e, IApplication* application) {
+    const layer_outside_focus_map outside = find_outside_focus_map(application, e.layer());
+    return bad_input(outside.focus_map + " " + e.what() +
+                     (outside.holders.empty() ? "" : "; " + outside.holders));
 }
 
 // The inputs as the options choose them.
-std::unique_ptr<option_inputs> chosen_inputs(const build_options& options, IMxDocument* document,
-                                             IMap* map) {
+std::unique_ptr<option_inputs> chosen_inputs(const build_options& options,
+                                             IApplication* application, IMap* map) {
     try {
         return std::make_unique<option_inputs>(options, map);
     } catch (const missing_layer& e) {
-        throw missing_from_focus_map(e, document, map);
+        throw missing_from_focus_map(e, application);
     }
 }
 
@@ -615,7 +540,7 @@ int run(const build_options& options) {
     int result = 1;
     {
         Tko_selvor_params params;
-        const std::unique_ptr<option_inputs> inputs = chosen_inputs(options, document, map);
+        const std::unique_ptr<option_inputs> inputs = chosen_inputs(options, application, map);
         start_build_record();
         if (Tko_selvor_checks(*inputs, params, outputs).validate(document)) {
             show_selvor_params_refused();
@@ -631,9 +556,9 @@ int run(const build_options& options) {
     // interrupted build is a failed one, whatever it got to.
     const bool interrupted = ko_win::interruption() != 0;
     const build_outcome outcome = finish_build_record(result == 0 && !interrupted);
-    print_warnings("build", {degrees_warning(map, ko_host::read_feature_classes())});
     (result == 0 ? std::cout : std::cerr)
         << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)") << "\n";
+    print_warnings("build", {degrees_warning(map, ko_host::read_feature_classes())});
     print_warnings("build", outcome.warnings);
     if (!outcome.built) {
         print_failed_build("build", outcome, ko_win::take_error_description());

@@ -54,7 +54,8 @@ const std::vector<command>& commands() {
         {"click", "--document <document.json> [--script <actions.json>] [--save <out.json>]",
          "opens a document, creates the registered toolbar and clicks its command; the user\n"
          "      script, a JSON list of steps, plays the dialog (without one: the defaults, then\n"
-         "      Apply). Each step is one action on a text as the dialog shows it:\n"
+         "      Apply). Each step is one action on a text as the dialog shows it, with '?'\n"
+         "      for a letter its code page lacks:\n"
          "        {\"tab\": caption}  {\"click\": button}  {\"pick\": item of a drop-down list}\n"
          "        {\"check\" | \"uncheck\" | \"select\": item of a list}\n"
          "        {\"file\": path for the save dialog of \"...\"}\n"

@@ -36,6 +36,12 @@ public:
     using step_failure::step_failure;
 };
 
+// A step naming an item that its list lacks.
+class missing_item : public step_failure {
+public:
+    using step_failure::step_failure;
+};
+
 // Captions of the profile dialog the player looks at itself.
 const char* const apply_caption = u8"Применить";
 const char* const section_folder_caption = u8"Папка разреза";
@@ -49,13 +55,19 @@ std::string quoted(const std::string& utf8) {
 
 // A text of a step as the dialog shows texts. Converted exactly or refused:
 // a character the code page lacks would become '?' and match whatever else
-// became '?'.
-std::string exact_ansi(const std::string& utf8, const std::string& place) {
+// became '?'. The refusal of a text that the dialog shows (not a path) says
+// how it shows that text, converted as the host converts a layer's name, with
+// '?' for each such character: the form a step names to match it.
+std::string exact_ansi(const std::string& utf8, const std::string& place, bool shown) {
     std::string ansi;
-    if (!ko_win::exact_ansi_text(utf8, ansi))
-        throw script_error(place + ": the ANSI code page " + std::to_string(GetACP()) +
-                           " cannot hold " + quoted(utf8));
-    return ansi;
+    if (ko_win::exact_ansi_text(utf8, ansi))
+        return ansi;
+    std::string refusal =
+        place + ": the ANSI code page " + std::to_string(GetACP()) + " cannot hold " + quoted(utf8);
+    if (shown)
+        refusal +=
+            "; the dialog shows it as " + quoted(ko_win::ansi_to_utf8(ko_win::utf8_to_ansi(utf8)));
+    throw script_error(refusal);
 }
 
 bool is_path(const std::string& action) {
@@ -82,8 +94,8 @@ void complete(user_step& step, const std::string& place) {
         } catch (const path_error& e) {
             throw script_error(place + ": " + e.what());
         }
-    step.value_ansi = exact_ansi(step.value, place);
-    step.in_ansi = exact_ansi(step.in, place);
+    step.value_ansi = exact_ansi(step.value, place, !is_path(step.action));
+    step.in_ansi = exact_ansi(step.in, place, true);
 }
 
 // One key of a step with its text value.
@@ -358,7 +370,7 @@ std::string item_list(TStrings* items) {
 int existing_item(TStrings* items, const user_step& step, const std::string& where) {
     const int index = item_index(items, step.value_ansi);
     if (index < 0)
-        throw step_failure("no item " + quoted(step.value) + " " + where +
+        throw missing_item("no item " + quoted(step.value) + " " + where +
                            "; the items: " + item_list(items));
     return index;
 }
@@ -495,10 +507,13 @@ void user_player::on_modal(TCustomForm* form) {
         }
         const user_step& step = f_steps[f_next++];
         std::cout << "step " << f_next << ": " << step.text << std::endl;
+        const std::string failed_step = "step " + std::to_string(f_next) + " " + step.text + ": ";
         try {
             perform(form, step);
+        } catch (const missing_item& e) {
+            f_failure = failed_step + e.what() + layer_elsewhere(step.value);
         } catch (const step_failure& e) {
-            f_failure = "step " + std::to_string(f_next) + " " + step.text + ": " + e.what();
+            f_failure = failed_step + e.what();
             f_refused = dynamic_cast<const refusal*>(&e) != nullptr;
         }
     }
@@ -530,6 +545,17 @@ std::string user_player::last_boxes() const {
     return (f_boxes_step ? "; step " + std::to_string(f_boxes_step) + " showed:"
                          : std::string("; the dialog showed as it opened:")) +
            said;
+}
+
+// The dialog lists the layers of the focus map; a build makes the map it
+// adds the focus map, so that a click on the document it saved finds the
+// layers of the other maps in no list.
+std::string user_player::layer_elsewhere(const std::string& name) const {
+    const layer_outside_focus_map outside = find_outside_focus_map(f_application, name);
+    if (outside.holders.empty())
+        return "";
+    return "; the dialog works on " + outside.focus_map + ", which has no layer " + quoted(name) +
+           "; " + outside.holders;
 }
 
 // A step that comes after the dialog has closed cannot be played; passing

@@ -32,9 +32,11 @@
 // order is meant; without "in", the first such control of the form.
 //
 // Texts are UTF-8 and must convert exactly to the ANSI code page the
-// dialog shows its texts in; relative files and folders are taken from the
-// folder click is called in. `ko_host click --help` gives the same list in
-// short.
+// dialog shows its texts in: a text that does not is refused, saying how the
+// dialog shows it, with '?' for each character the code page lacks (a layer
+// "Магнитка ΔT" is listed as "Магнитка ?T", and a step names it so); a path
+// is refused as a path. Relative files and folders are taken from the folder
+// click is called in. `ko_host click --help` gives the same list in short.
 #pragma once
 
 #include <functional>
@@ -43,8 +45,8 @@
 #include <string>
 #include <vector>
 
-#include <vcl.h>
 #include <utilcls.h>
+#include <vcl.h>
 
 #include "esri_com/esricarto_tlb.h"
 #include "esri_com/esriframework_tlb.h"
@@ -83,7 +85,9 @@ std::vector<user_step> default_user_script();
 // every message box with its caption, answering OK (or yes). A step that
 // cannot be performed ends the play: the open forms are closed and the
 // failure names the step. So does a step left when the dialog has closed:
-// finish tells, once the command has returned.
+// finish tells, once the command has returned. A step naming an item that a
+// list lacks, where the focus map the dialog works on holds no layer of that
+// name and another map of the application's document does, says so.
 class user_player {
 public:
     // The application holds the document the dialog works on.
@@ -114,13 +118,16 @@ private:
     // "; step 3 showed: [caption] text ...", the boxes of the last step that
     // showed any; empty when none did.
     std::string last_boxes() const;
+    // "; the dialog works on the focus map ..., which has no layer ...; the
+    // map ... holds it (...)" when another map holds the layer; else empty.
+    std::string layer_elsewhere(const std::string& name) const;
 
     std::vector<user_step> f_steps;
+    TComInterface<Esriframework_tlb::IApplication> f_application;
     size_t f_next = 0;
     size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
     bool f_refused = false;
-    TComInterface<Esriframework_tlb::IApplication> f_application;
     std::set<std::string> f_warned; // warnings told once a click
     // The box of a build's outcome that the last click showed, if any: the
     // system's word of whether that Apply built or ran a build that failed.
