@@ -215,4 +215,93 @@ TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
     }
 }
 
+// scripts/test ends with one line of what passed, or else of what failed,
+// and its status says the same. The machine's cmake gives way to one that
+// does nothing, ctest to one that prints a summary of CTest's, and the fuzz
+// targets (one for each folder of tests/fuzz/corpus) to ones that execute 2
+// regressions, then 100 inputs, or fail.
+TEST(Scripts, TestEndsWithOneLineOfWhatPassedOrFailed) {
+    std::vector<std::string> targets;
+    for (const auto& entry : fs::directory_iterator(KO_SOURCE_DIR "/tests/fuzz/corpus"))
+        targets.push_back(entry.path().filename().string());
+    ASSERT_FALSE(targets.empty());
+    const std::string passed_ctest = "echo '1/3 Test #1: a.B.a ...   Passed    0.01 sec'\n"
+                                     "echo '100% tests passed, 0 tests failed out of 3'\n";
+    const std::string n = std::to_string(targets.size());
+    const std::string inputs = std::to_string(targets.size() * 102);
+    struct Case {
+        const char* name;
+        std::string ctest;   // the body of the stand-in ctest
+        std::string failing; // the fuzz target that fails, or ""
+        std::string shown;   // in the output
+        std::string last;    // the last line of the output
+        bool passes;         // whether the status is 0
+        bool fuzzes;         // whether the fuzz targets run
+    };
+    const std::vector<Case> cases = {
+        {"all pass", passed_ctest, "",
+         "fuzz: passed: " + n + " targets over " + inputs + " inputs (" +
+             std::to_string(targets.size() * 2) + " regressions, " +
+             std::to_string(targets.size() * 100) + " runs)\n",
+         "scripts/test: passed: 3 tests (Debug, ASan, UBSan), " + n + " fuzz targets over " +
+             inputs + " inputs",
+         true, true},
+        {"two tests fail",
+         "echo '2/3 Test #2: a.B.b ...***Failed    0.01 sec'\necho 'the output of a.B.b'\n"
+         "echo '33% tests passed, 2 tests failed out of 3'\necho\n"
+         "echo 'The following tests FAILED:'\n"
+         "printf '\\t  2 - a.B.b (Failed)\\n\\t  3 - a.B.c (Timeout)\\n'\n"
+         "echo 'Errors while running CTest' >&2\nexit 8\n",
+         "", "\t  3 - a.B.c (Timeout)\nErrors while running CTest\n",
+         "scripts/test: FAILED: 2 of 3 tests (a.B.b, a.B.c); see above", false, false},
+        {"a fuzz target fails", passed_ctest, targets.back(),
+         "fuzz: " + targets.back() + " failed; its whole output is in ",
+         "scripts/test: FAILED: fuzz target " + targets.back() + " (after 3 tests passed); see above",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_folder root;
+        const std::string bin = root.path("/bin"), fuzz = root.path("/fuzz/tests/fuzz"),
+                          calls = root.path("/calls");
+        for (const std::string& folder : {bin, fuzz, root.path("/build"), root.path("/tmp")})
+            fs::create_directories(folder);
+        fake_command(bin, "cmake", "exit 0\n");
+        fake_command(bin, "ctest", "echo \"ctest $*\"\n" + c.ctest);
+        fake_command(bin, "dpkg-query", "printf 'install ok installed'\n");
+        for (const char* compiler : {"clang-14", "clang++-14"})
+            fake_command(bin, compiler, "exit 1\n");
+        for (const std::string& target : targets)
+            fake_command(fuzz, target + "_fuzz",
+                         "echo " + target + " >> '" + calls + "'\n" +
+                             (target == c.failing ? "echo 'ERROR: a fault'; exit 1\n" : "") +
+                             "case \" $* \" in\n"
+                             "*' -runs='*) echo 'stat::number_of_executed_units: 100';;\n"
+                             "*) printf 'Executed a in 1 ms\\nExecuted b in 1 ms\\n';;\n"
+                             "esac\n");
+
+        int status = -1;
+        std::string out =
+            run("PATH='" + bin + "':\"$PATH\" TMPDIR='" + root.path("/tmp") +
+                    "' CMAKE_BUILD_PARALLEL_LEVEL=1 CTEST_PARALLEL_LEVEL=1 KO_TEST_BUILD='" +
+                    root.path("/build") + "' KO_FUZZ_BUILD='" + root.path("/fuzz") +
+                    "' '" KO_SOURCE_DIR "/scripts/test' 2>&1",
+                &status);
+        const std::string all = out;
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        EXPECT_EQ(c.last, out.substr(out.rfind('\n') + 1)) << all;
+        EXPECT_EQ(c.passes, status == 0) << status << "\n" << all;
+        // What CTest and the fuzz script print is shown; the fuzz targets run only
+        // once the tests pass.
+        EXPECT_NE(std::string::npos, all.find("ctest --output-on-failure -j1 --timeout 600\n"))
+            << all;
+        EXPECT_NE(std::string::npos, all.find(c.shown)) << all;
+        EXPECT_EQ(c.fuzzes, fs::exists(calls)) << all;
+        // No temporary file of scripts/test is left.
+        for (const auto& entry : fs::directory_iterator(root.path("/tmp")))
+            EXPECT_NE(0u, entry.path().filename().string().rfind("test-", 0)) << entry.path();
+    }
+}
+
 } // namespace
