@@ -583,15 +583,17 @@ int run_build(const arguments& args) {
     } catch (const bad_input& e) {
         return usage_error(command_named("build"), e.what());
     }
+    int status = 1;
     try {
-        return run(options);
+        status = run(options);
     } catch (const bad_input& e) {
         std::cerr << "ko_host build: " << e.what() << "\n";
-        return 2;
+        status = 2;
     } catch (const std::exception& e) {
         std::cerr << "ko_host build: " << e.what() << "\n";
-        return 1;
     }
+    // The document and every object of the build are gone by now.
+    return tell_late_failures("build", status);
 }
 
 } // namespace ko_host_app

@@ -254,11 +254,15 @@ std::vector<std::string> changed_text_warnings(const std::set<std::string>& remo
     return warnings;
 }
 
+// How much of the record the last build's judgement took in.
+size_t g_judged = 0;
+
 } // namespace
 
 build_outcome finish_build_record(bool system_built) {
-    ko_host::flush_shapefiles();
+    ko_host::finish_shapefiles();
     const std::vector<ko_win::output_file> record = ko_win::output_files();
+    g_judged = record.size();
     const std::vector<recorded_output> outputs = recorded_outputs(record);
     build_outcome outcome;
     if (system_built)
@@ -271,6 +275,19 @@ build_outcome finish_build_record(bool system_built) {
         tell_failure(outputs, outcome, removed);
     outcome.warnings = changed_text_warnings(removed);
     return outcome;
+}
+
+int tell_late_failures(const std::string& command, int status) {
+    const std::vector<ko_win::output_file> record = ko_win::output_files();
+    for (size_t i = std::min(g_judged, record.size()); i < record.size(); ++i) {
+        if (record[i].write_error == 0)
+            continue;
+        std::cerr << "ko_host " << command << ": " << shown(record[i].path)
+                  << " failed as it was closed after the build: "
+                  << std::strerror(record[i].write_error) << "; its output is not whole\n";
+        status = 1;
+    }
+    return status;
 }
 
 void print_failed_build(const std::string& command, const build_outcome& outcome,

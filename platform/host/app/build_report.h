@@ -65,9 +65,10 @@ struct build_outcome {
 };
 
 // Ends the record of one build, given whether the system reported it built.
-// The shapefiles the host still holds are flushed first (their index and
-// headers written, once), so that every file of every output has been
-// written when the outputs are judged. After a failure the outputs the build
+// The shapefiles the host made and still holds are finished first (their
+// index and headers written, once, and the files written through closed),
+// so that every file of every output has been written and closed when the
+// outputs are judged. After a failure the outputs the build
 // made and did not complete are removed: only the files it made, and only
 // while their names still name those very files.
 build_outcome finish_build_record(bool system_built);
@@ -78,6 +79,12 @@ build_outcome finish_build_record(bool system_built);
 // kept.
 void print_failed_build(const std::string& command, const build_outcome& outcome,
                         const std::string& host_error);
+
+// After a command, once its objects are gone: tells on standard error each
+// file of a judged build that failed as it was closed since (a shapefile
+// the new map held open to the end), and gives 1 then; the status given
+// otherwise.
+int tell_late_failures(const std::string& command, int status);
 
 // "ko_host <command>: written: <path>" on standard output, one line for each.
 void print_written_outputs(const std::string& command, const std::vector<std::string>& written);

@@ -179,16 +179,9 @@ click_options parse(const arguments& args) {
     return o;
 }
 
-} // namespace
-
-int run_click(const arguments& args) {
-    click_options options;
+// The click itself; every object of it is gone when it returns.
+int play_click(const click_options& options) {
     std::vector<user_step> steps;
-    try {
-        options = parse(args);
-    } catch (const script_error& e) {
-        return usage_error(command_named("click"), e.what());
-    }
     try {
         refuse_control_characters(options.document, "--document");
         refuse_control_characters(options.script, "--script");
@@ -222,6 +215,18 @@ int run_click(const arguments& args) {
         std::cerr << "ko_host click: " << e.what() << "\n";
         return 1;
     }
+}
+
+} // namespace
+
+int run_click(const arguments& args) {
+    click_options options;
+    try {
+        options = parse(args);
+    } catch (const script_error& e) {
+        return usage_error(command_named("click"), e.what());
+    }
+    return tell_late_failures("click", play_click(options));
 }
 
 } // namespace ko_host_app

@@ -33,6 +33,15 @@ void revoke_classes();
 // written completely when its last feature class object goes.
 void flush_shapefiles();
 
+// Ends the writing of every shapefile the host made and still holds open (a
+// new map's layer holds the relief the build wrote): its index and headers
+// are written, once, the files it was written through are closed, and it is
+// read from then on through files opened to be read. So a write or close of
+// any of them that fails is in the record of output files when a host
+// judges a build, not when the program ends. New features can no longer be
+// stored in such a class.
+void finish_shapefiles();
+
 // --- The feature classes whose features' shapes were read (IFeature::
 // get_Shape) since the record was cleared, each once, in the order first
 // read: what a build read of the map's data. The pointers only identify the

@@ -401,6 +401,23 @@ void feature_class_obj::flush() {
     dirty_ = false;
 }
 
+// The files are opened to be read before those written are closed, while
+// the name still names what was written; a shapefile that does not read
+// back as written is noted as not written in full, and is kept open as it
+// was.
+void feature_class_obj::finish() {
+    if (file_->made_files().empty() || file_->read_only())
+        return;
+    flush();
+    std::string error;
+    std::unique_ptr<shapefile> reader = shapefile::open(base_, error, true);
+    if (!reader) {
+        ko_win::note_output_failure(base_ + ".shp", EIO);
+        return;
+    }
+    file_ = std::move(reader);
+}
+
 void* feature_class_obj::find_interface(REFIID riid) {
     if (is_one_of<IUnknown, IClass, IFeatureClass>(riid))
         return static_cast<IFeatureClass*>(this);

@@ -72,6 +72,9 @@ public:
     HRESULT read_feature(int record, IFeature** out);
     HRESULT store(feature_obj& feature);
     void flush();
+    // Ends the writing of a shapefile this class made: flushed, its files
+    // closed, and read from then on through files opened to be read.
+    void finish();
 
     // Every class object alive, for flushing.
     static std::vector<feature_class_obj*> open_classes();

@@ -106,4 +106,9 @@ void flush_shapefiles() {
         c->flush();
 }
 
+void finish_shapefiles() {
+    for (feature_class_obj* c : feature_class_obj::open_classes())
+        c->finish();
+}
+
 } // namespace ko_host

@@ -330,10 +330,11 @@ int shape_type_of(esriGeometryType type, bool has_z, bool has_m) {
 
 // Opened for update when every file may be written, else to be read only;
 // what the second try refused is the reason given.
-std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string& error) {
+std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string& error,
+                                           bool to_read) {
     std::unique_ptr<shapefile> f(new shapefile());
     std::string refusal;
-    if (!open_files(base, "rb+", f->shp_, f->dbf_, refusal)) {
+    if (to_read || !open_files(base, "rb+", f->shp_, f->dbf_, refusal)) {
         f->read_only_ = true;
         refusal.clear();
         if (!open_files(base, "rb", f->shp_, f->dbf_, refusal)) {
@@ -453,7 +454,8 @@ shapefile::~shapefile() {
         DBFClose(dbf_);
         if (fd >= 0) {
             trim_table(fd, size);
-            ::close(fd);
+            if (::close(fd) != 0)
+                ko_win::note_output_failure(base_ + ".dbf", errno);
         }
     }
 }

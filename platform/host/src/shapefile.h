@@ -29,9 +29,11 @@ class shapefile {
 public:
     // base: the path without ".shp", in UTF-8, of which "base.shp" is the file
     // ("a.b" is a.b.shp). Opens for update, or for reading when the files
-    // cannot be written. Null with a message on failure; a shapefile whose
-    // .shp, .shx and .dbf do not agree on their records is a read error.
-    static std::unique_ptr<shapefile> open(const std::string& base, std::string& error);
+    // cannot be written or reading is all that is asked. Null with a message
+    // on failure; a shapefile whose .shp, .shx and .dbf do not agree on their
+    // records is a read error.
+    static std::unique_ptr<shapefile> open(const std::string& base, std::string& error,
+                                           bool to_read = false);
     // Makes new empty .shp, .shx and .dbf files of a shape type (SHPT_*).
     static std::unique_ptr<shapefile> create(const std::string& base, int shape_type,
                                              std::string& error);

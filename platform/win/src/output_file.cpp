@@ -39,12 +39,23 @@ int open_output_file(const std::string& native, int flags, bool* created) {
         return -1;
     if (st.st_nlink > 1)
         return refuse(fd, EMLINK);
-    // Emptied only once it is known to be the output's own file.
-    if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)
+    // Made here (O_EXCL) it is empty already. One that was there is emptied
+    // only once it is known to be the output's own file.
+    const bool made = (flags & O_EXCL) != 0;
+    if (!made && (flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0)
         return refuse(fd, errno);
     const int opened = blocking(fd);
+    // A file made here and then refused is nobody's: it goes again.
+    if (opened < 0 && made) {
+        const int error = errno;
+        const file_identity identity{static_cast<unsigned long long>(st.st_dev),
+                                     static_cast<unsigned long long>(st.st_ino)};
+        if (names_file(native, identity))
+            ::unlink(native.c_str());
+        errno = error;
+    }
     if (created != nullptr)
-        *created = opened >= 0 && (flags & O_EXCL) != 0;
+        *created = opened >= 0 && made;
     return opened;
 }
 

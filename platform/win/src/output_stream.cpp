@@ -23,6 +23,7 @@ namespace {
 struct checked_stream {
     int fd;
     std::string path;
+    bool wrote = false;
     bool failed = false;
 
     // One failure a file: what follows a failed write adds nothing.
@@ -50,6 +51,7 @@ ssize_t read_stream(void* cookie, char* buffer, size_t size) {
 // failure, which sets its error indicator.
 ssize_t write_stream(void* cookie, const char* bytes, size_t size) {
     checked_stream* stream = stream_of(cookie);
+    stream->wrote = true;
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(stream->fd, bytes + done, size - done);
@@ -75,10 +77,11 @@ int seek_stream(void* cookie, off64_t* position, int whence) {
 }
 
 // A close is not tried again after EINTR: the descriptor is gone by then.
+// One that fails on a file never written lost nothing of it.
 int close_stream(void* cookie) {
     checked_stream* stream = stream_of(cookie);
     const int result = ::close(stream->fd);
-    if (result != 0)
+    if (result != 0 && stream->wrote)
         stream->fail(errno);
     const int error = errno;
     delete stream;
