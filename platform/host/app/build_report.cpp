@@ -74,6 +74,13 @@ struct recorded_output {
     std::string prj() const { return base + ".prj"; }
     // Whole: every file written in full and closed, its .prj last.
     bool complete() const { return opened && finished && refusal.empty() && failure.empty(); }
+    // "<its .shp>: why it is not whole", or why alone when that names its
+    // .shp first (a refused .shp).
+    std::string named_fault() const {
+        const std::string why = fault();
+        const std::string named = shown(shp()) + ":";
+        return why.compare(0, named.size(), named) == 0 ? why : shown(shp()) + ": " + why;
+    }
     // Why it is not whole.
     std::string fault() const {
         if (!failure.empty())
@@ -226,7 +233,7 @@ void tell_failure(const std::vector<recorded_output>& outputs, build_outcome& ou
             outcome.not_written.push_back(remove_output(output));
             removed.insert(output.base);
         } else if (!output.refusal.empty() || !output.failure.empty()) {
-            outcome.not_written.push_back(output.fault());
+            outcome.not_written.push_back(output.named_fault());
         }
     }
     for (const std::string& missing : never_come_to(outputs))

@@ -31,6 +31,7 @@ namespace {
 struct shape_stream {
     FILE* file;
     int fd;
+    std::string path;
 };
 
 shape_stream* stream_of(SAFile file) {
@@ -39,9 +40,11 @@ shape_stream* stream_of(SAFile file) {
 
 // The file's handle for shapelib; null with the stream closed when none can
 // be made.
-SAFile handle_of(FILE* file, int fd) {
-    auto* stream = new (std::nothrow) shape_stream{file, fd};
-    if (!stream) {
+SAFile handle_of(FILE* file, int fd, const char* name) {
+    shape_stream* stream = nullptr;
+    try {
+        stream = new shape_stream{file, fd, name};
+    } catch (const std::bad_alloc&) {
         std::fclose(file);
         errno = ENOMEM;
     }
@@ -58,7 +61,7 @@ SAFile stream_on(int fd, const char* name, bool writes) {
         errno = error;
         return nullptr;
     }
-    return handle_of(file, fd);
+    return handle_of(file, fd, name);
 }
 
 // shapelib asks for nothing at times, with no buffer to go with it.
@@ -66,8 +69,15 @@ SAOffset read_file(void* bytes, SAOffset size, SAOffset count, SAFile file) {
     return size == 0 || count == 0 ? 0 : std::fread(bytes, size, count, stream_of(file)->file);
 }
 
+void note_write_failure(const shape_stream& stream, int error);
+
 SAOffset write_file(void* bytes, SAOffset size, SAOffset count, SAFile file) {
-    return size == 0 || count == 0 ? 0 : std::fwrite(bytes, size, count, stream_of(file)->file);
+    if (size == 0 || count == 0)
+        return 0;
+    const SAOffset written = std::fwrite(bytes, size, count, stream_of(file)->file);
+    if (written != count)
+        note_write_failure(*stream_of(file), errno);
+    return written;
 }
 
 SAOffset seek_file(SAFile file, SAOffset offset, int whence) {
@@ -86,6 +96,8 @@ int flush_file(SAFile file) {
 int close_file(SAFile file) {
     shape_stream* stream = stream_of(file);
     const int result = std::fclose(stream->file);
+    if (result != 0)
+        note_write_failure(*stream, errno);
     delete stream;
     return result;
 }
@@ -200,6 +212,14 @@ public:
     logging(const logging&) = delete;
     logging& operator=(const logging&) = delete;
 };
+
+// A write that fails while a shapefile is created is why the creation
+// failed (shapelib says nothing of it); at other times the checked stream
+// has noted it in the record of output files.
+void note_write_failure(const shape_stream& stream, int error) {
+    if (g_creation && g_creation->error.empty())
+        g_creation->error = output_error(stream.path, error);
+}
 
 SAFile refuse_creation(const char* name, int error) {
     if (g_creation && g_creation->error.empty())

@@ -1,0 +1,242 @@
+// A build's outputs on a disk that fills, and under an interruption, at
+// every point of their writing, on both roads with the same choices (ko_host
+// build, and the dialog's Apply in ko_host click). The shim of
+// support/fail_writes.h fails the n-th write, truncation or close of a file
+// under the output folder with ENOSPC (once, or from then on as a full disk
+// does), or raises a signal there, for every n a run with room has. After
+// each run every output is either byte-identical to the run with room, or
+// has no file of its own left and is named; a run that ends 0 has every
+// output whole, one that failed names each output it kept; and the user's
+// own projection and code page files beside the faults' output, which the
+// build writes over in place, are never removed.
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/command.h"
+#include "support/fail_writes.h"
+#include "support/files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ko_test::fail_mode;
+
+// The relief (with its axis and label files) and the faults crossed, into
+// out/; the click plays the same choices, the graphs left out.
+const char* const build_args =
+    "build --document document.json --section-layer sectl --relief-layer physl"
+    " --relief-file out/ramrl.shp --line-cross TECT_faults=out/faults.shp";
+const char* const script = u8R"([
+  {"tab": "Рельеф"}, {"file": "out/ramrl.shp", "in": "Файл с линией рельефа"},
+  {"tab": "Гравика"}, {"pick": "Не выбран", "in": "Слой изолиний"},
+  {"tab": "Магнитка"}, {"pick": "Не выбран", "in": "Слой изолиний"},
+  {"tab": "Засечки линий"}, {"check": "Разломы", "in": "Список слоёв"},
+  {"select": "Разломы", "in": "Список слоёв"},
+  {"file": "out/faults.shp", "in": "Выходной файл"},
+  {"click": "Применить"}
+])";
+
+const char* const outputs[] = {"faults", "ramrl", "ramrl_axis", "ramrl_text"};
+// Files of the user's that stand beside the faults' output before the build.
+const std::map<std::string, std::string> planted = {{"faults.prj", "the user's projection"},
+                                                    {"faults.cpg", "866"}};
+
+struct run_result {
+    int status = -1;
+    std::string out;
+};
+
+class FailingWrites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(KO_SAMPLE_DIR, root.path("/base"), fs::copy_options::recursive);
+        fs::create_directories(root.path("/base/out"));
+        for (const auto& [name, text] : planted)
+            std::ofstream(root.path("/base/out/" + name), std::ios::binary) << text;
+        std::ofstream(root.path("/script.json"), std::ios::binary) << script;
+        int status = -1;
+        const std::string out = host("", "register '" + std::string(KO_VYT_SELVOR) + "'", status);
+        ASSERT_EQ(0, status) << out;
+    }
+
+    // ko_host in a folder of the root with the environment given before it.
+    std::string host(const std::string& env, const std::string& args, int& status,
+                     const std::string& folder = "") const {
+        return ko_test::run("cd '" + root.path(folder) + "' && " + env + "KO_REGISTRY_FILE='" +
+                                root.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
+                                root.path("/short") + "' '" + KO_HOST_EXE + "' " + args + " 2>&1",
+                            &status);
+    }
+
+    std::string args(const std::string& road) const {
+        return road == "build"
+                   ? build_args
+                   : "click --document document.json --script '" + root.path("/script.json") + "'";
+    }
+
+    // One road on a fresh copy of the base, the shim's environment given.
+    run_result on(const std::string& road, const std::string& copy, const std::string& shim) const {
+        fs::copy(root.path("/base"), root.path("/" + copy), fs::copy_options::recursive);
+        run_result r;
+        // The shell's own note of a process a signal ended stays out.
+        r.out = host(shim, args(road), r.status, "/" + copy);
+        return r;
+    }
+
+    std::string shim(const std::string& copy, unsigned long at, fail_mode mode,
+                     const std::string& signal = "", const std::string& count = "") const {
+        return ko_test::fail_writes_env(at, root.path("/" + copy + "/out"), mode, signal, count);
+    }
+
+    // The files of the run with room, by name; how many events it has.
+    unsigned long reference(const std::string& road) {
+        const std::string count = root.path("/count-" + road);
+        const run_result r = on(road, "room", shim("room", 0, fail_mode::once, "", count));
+        EXPECT_EQ(0, r.status) << r.out;
+        for (const std::string& name : ko_test::files_under(root.path("/room/out")))
+            room[name] = ko_test::build_content(root.path("/room/out/" + name));
+        return static_cast<unsigned long>(ko_test::read_fail_count(count));
+    }
+
+    // What is wrong with the outputs of a run on copy; empty when nothing is.
+    std::string fault(const std::string& copy, const run_result& r, int interrupted) const {
+        const std::string folder = root.path("/" + copy + "/out/");
+        std::string wrong;
+        for (const std::string& name : ko_test::files_under(folder))
+            if (!room.count(name))
+                wrong += " stray file " + name + ";";
+        bool all_whole = true;
+        for (const std::string output : outputs) {
+            bool whole = true, gone = true;
+            for (const auto& [name, content] : room) {
+                if (name.rfind(output + ".", 0) != 0)
+                    continue;
+                const bool there = fs::exists(folder + name);
+                whole = whole && there && ko_test::build_content(folder + name) == content;
+                if (!planted.count(name))
+                    gone = gone && !there;
+            }
+            all_whole = all_whole && whole;
+            if (!whole && !gone)
+                wrong += " " + output + " neither whole nor gone;";
+            if (gone &&
+                r.out.find(": not written: " + folder + output + ".shp") == std::string::npos)
+                wrong += " " + output + " gone but not named;";
+            // Whole after a failure: kept, or written by a build that failed
+            // only once it had told its outputs (a close at the end).
+            if (whole && r.status != 0 &&
+                r.out.find(": kept: " + folder + output + ".shp\n") == std::string::npos &&
+                r.out.find(": written: " + folder + output + ".shp\n") == std::string::npos)
+                wrong += " " + output + " kept but not named;";
+        }
+        for (const auto& entry : planted)
+            if (!fs::exists(folder + entry.first))
+                wrong += " the user's " + entry.first + " removed;";
+        const int expected_failure = interrupted ? 128 + interrupted : 1;
+        if (r.status != 0 && r.status != expected_failure)
+            wrong += " status " + std::to_string(r.status) + ";";
+        if (r.status == 0 && !all_whole)
+            wrong += " ended 0 with an output not whole;";
+        if (interrupted && r.status == 0)
+            wrong += " ended 0 though interrupted;";
+        return wrong;
+    }
+
+    // Runs every event from 1 to count, a few at once; the faults found.
+    template <class Run> std::vector<std::string> every_event(unsigned long count, Run run_at) {
+        std::vector<std::string> faults;
+        std::mutex mutex;
+        std::atomic<unsigned long> next{1};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&] {
+                for (unsigned long n; (n = next++) <= count;) {
+                    const std::string found = run_at(n);
+                    if (!found.empty()) {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        faults.push_back(found);
+                    }
+                }
+            });
+        for (std::thread& w : workers)
+            w.join();
+        return faults;
+    }
+
+    ko_test::temp_folder root;
+    std::map<std::string, std::string> room;
+};
+
+class FailingWritesOnRoad
+    : public FailingWrites,
+      public ::testing::WithParamInterface<std::tuple<const char*, fail_mode>> {};
+
+TEST_P(FailingWritesOnRoad, EveryOutputIsWholeOrGoneAndNamed) {
+    const std::string road = std::get<0>(GetParam());
+    const fail_mode mode = std::get<1>(GetParam());
+    const unsigned long count = reference(road);
+    ASSERT_GT(count, 50u) << "the run with room writes its outputs through the checked streams";
+    const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
+        const std::string copy = "n" + std::to_string(n);
+        const run_result r = on(road, copy, shim(copy, n, mode));
+        const std::string wrong = fault(copy, r, 0);
+        if (wrong.empty())
+            fs::remove_all(root.path("/" + copy));
+        return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + r.out;
+    });
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << count << " runs wrong; the first:\n"
+                                << faults.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FailingWritesOnRoad,
+                         ::testing::Combine(::testing::Values("build", "click"),
+                                            ::testing::Values(fail_mode::once, fail_mode::full)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == fail_mode::once ? "_once"
+                                                                                : "_full");
+                         });
+
+// Interrupted at every point of its writing by Ctrl-C, a run removes and
+// names what it made and could not complete, keeps what was whole, and ends
+// with 130; SIGTERM and SIGHUP, at a point within the relief's writing, end
+// it with 143 and 129 alike.
+class InterruptedRoad : public FailingWrites, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
+    const std::string road = GetParam();
+    const unsigned long count = reference(road);
+    const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
+        const std::string copy = "n" + std::to_string(n);
+        const run_result r = on(road, copy, shim(copy, n, fail_mode::once, "INT"));
+        std::string wrong = fault(copy, r, SIGINT);
+        if (r.out.find("ko_host " + road + ": interrupted (SIGINT)\n") == std::string::npos)
+            wrong += " the interruption not told;";
+        if (wrong.empty())
+            fs::remove_all(root.path("/" + copy));
+        return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + r.out;
+    });
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << count << " runs wrong; the first:\n"
+                                << faults.front();
+    const struct {
+        const char* name;
+        int signal;
+    } others[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    for (const auto& other : others) {
+        const std::string copy = other.name;
+        const run_result r = on(road, copy, shim(copy, count / 2, fail_mode::once, other.name));
+        EXPECT_EQ(128 + other.signal, r.status) << r.out;
+        EXPECT_EQ("", fault(copy, r, other.signal)) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, InterruptedRoad, ::testing::Values("build", "click"));
+
+} // namespace
