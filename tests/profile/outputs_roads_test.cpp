@@ -236,4 +236,83 @@ TEST_F(OutputsRoads, AnOutputTheBuildCouldNotCompleteIsRemovedAndTheCorrectedRun
     }
 }
 
+// The lines of a failed build's report on standard error, each without the
+// command's prefix and with the copy's folder as "<copy>": the reason, each
+// output not written and each kept.
+std::vector<std::string> report_lines(const std::string& err, const std::string& road,
+                                      const std::string& folder) {
+    std::vector<std::string> lines;
+    for (std::string line : lines_after(err, "ko_host " + road + ": ")) {
+        if (line.rfind("the reason: ", 0) != 0 && line.rfind("not written: ", 0) != 0 &&
+            line.rfind("kept: ", 0) != 0)
+            continue;
+        for (size_t at; (at = line.find(folder)) != std::string::npos;)
+            line.replace(at, folder.size(), "<copy>");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A click whose first Apply fails (its relief under a folder that is a
+// file) tells that build as ko_host build tells the same one, at once: the
+// reason, the relief's outputs not written, the faults kept. A second Apply
+// that builds is told after it; one that the dialog's checks refuse (the
+// faults kept are there) does not hide the first.
+TEST_F(OutputsRoads, EveryBuildOfAClickIsToldAsBuildTellsItsOwn) {
+    for (const char* road : roads)
+        std::ofstream(copy(road) + "/blocker") << "a file";
+    const outcome built = host("build", "build --document document.json --section-layer sectl"
+                                        " --relief-layer physl --relief-file blocker/relief.shp"
+                                        " --line-cross TECT_faults=out/faults.shp");
+    ASSERT_EQ(1, built.status) << built.out << built.err;
+    const std::vector<std::string> told = report_lines(built.err, "build", copy("build"));
+    const std::vector<std::string> expected_tail = {
+        "not written: <copy>/blocker/relief.shp", "not written: <copy>/blocker/relief_axis.shp",
+        "not written: <copy>/blocker/relief_text.shp", "kept: <copy>/out/faults.shp"};
+    ASSERT_EQ(5u, told.size()) << built.err;
+    EXPECT_EQ(0u, told[0].rfind("the reason: no folder <copy>/blocker", 0)) << told[0];
+    EXPECT_EQ(expected_tail, std::vector<std::string>(told.begin() + 1, told.end()));
+
+    const std::string first_apply = u8R"([
+      {"tab": "Засечки линий"}, {"check": "Разломы", "in": "Список слоёв"},
+      {"select": "Разломы", "in": "Список слоёв"},
+      {"file": "out/faults.shp", "in": "Выходной файл"},
+      {"tab": "Рельеф"}, {"file": "blocker/relief.shp", "in": "Файл с линией рельефа"},
+      {"tab": "Гравика"}, {"pick": "Не выбран", "in": "Слой изолиний"},
+      {"tab": "Магнитка"}, {"pick": "Не выбран", "in": "Слой изолиний"},
+      {"click": "Применить"},)";
+    const struct {
+        const char* then;
+        int status;
+    } cases[] = {
+        {u8R"({"tab": "Засечки линий"}, {"uncheck": "Разломы", "in": "Список слоёв"},
+              {"tab": "Рельеф"}, {"file": "out/relief.shp", "in": "Файл с линией рельефа"},
+              {"click": "Применить"}])",
+         0},
+        {u8R"({"tab": "Рельеф"}, {"file": "out/relief.shp", "in": "Файл с линией рельефа"},
+              {"click": "Применить"}])",
+         1},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(copy("click") + "/out");
+        const std::string script = root.path("/two_applies.json");
+        std::ofstream(script, std::ios::binary) << first_apply << c.then;
+        const outcome clicked =
+            host("click", "click --document document.json --script '" + script + "'");
+        EXPECT_EQ(c.status, clicked.status) << clicked.out << clicked.err;
+        EXPECT_TRUE(has(clicked.err, u8"ko_host click: step 11 {\"click\":\"Применить\"}: the "
+                                     u8"build failed\n"))
+            << clicked.err;
+        EXPECT_EQ(told, report_lines(clicked.err, "click", copy("click"))) << clicked.err;
+        if (c.status == 0)
+            EXPECT_TRUE(
+                has(clicked.out, "ko_host click: written: " + copy("click") + "/out/relief.shp\n"))
+                << clicked.out;
+        else
+            EXPECT_TRUE(has(clicked.err, "still open after the last step; step 14 showed: ") &&
+                        has(clicked.err, "/out/faults.shp"))
+                << clicked.err;
+    }
+}
+
 } // namespace
