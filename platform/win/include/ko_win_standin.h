@@ -125,16 +125,19 @@ bool replace_file(const std::string& target, const std::string& base, const std:
 // holds none after it and the reason is told once. Empty when there is none.
 std::string take_error_description();
 
-// --- The identity of a file: its device and inode. A name that no longer
-// names the file of an identity (another file was put at it) is told apart
-// from one that does.
+// --- The identity of a file: its device, inode and the inode's generation
+// (which a file system that reuses an inode number gives anew, where it
+// keeps one; 0 elsewhere). A name that no longer names the file of an
+// identity (another file was put at it) is told apart from one that does.
 struct file_identity {
     unsigned long long device = 0;
     unsigned long long inode = 0;
+    unsigned long long generation = 0;
 };
 // The identity of the file open at fd; none (zeros) when it cannot be had.
 file_identity identity_of(int fd);
-// Whether the path, not following a link, names the file of that identity.
+// Whether the path, not following a link, names the regular file of that
+// identity.
 bool names_file(const std::string& native, const file_identity& identity);
 
 // --- The record of output files: every file the run-time library's fopen

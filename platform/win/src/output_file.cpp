@@ -48,9 +48,9 @@ int open_output_file(const std::string& native, int flags, bool* created) {
     // A file made here and then refused is nobody's: it goes again.
     if (opened < 0 && made) {
         const int error = errno;
-        const file_identity identity{static_cast<unsigned long long>(st.st_dev),
-                                     static_cast<unsigned long long>(st.st_ino)};
-        if (names_file(native, identity))
+        struct stat now;
+        if (::lstat(native.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+            now.st_ino == st.st_ino)
             ::unlink(native.c_str());
         errno = error;
     }

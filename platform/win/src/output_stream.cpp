@@ -6,6 +6,9 @@
 // it were whole. Here the stream's own functions see each write and close
 // and note the first failure in the record of output files, where a host
 // tells a whole output from a broken one.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,14 +109,25 @@ file_identity identity_of(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return {};
-    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    int generation = 0;
+    if (::ioctl(fd, FS_IOC_GETVERSION, &generation) != 0)
+        generation = 0;
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+            static_cast<unsigned int>(generation)};
 }
 
+// Only a regular file is opened to be looked at: opening a device can act.
 bool names_file(const std::string& native, const file_identity& identity) {
     struct stat st;
-    return ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<unsigned long long>(st.st_dev) == identity.device &&
-           static_cast<unsigned long long>(st.st_ino) == identity.inode;
+    if (::lstat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const file_identity found = identity_of(fd);
+    ::close(fd);
+    return found.device == identity.device && found.inode == identity.inode &&
+           found.generation == identity.generation;
 }
 
 FILE* checked_output_stream(int fd, const std::string& native, const char* mode) {
