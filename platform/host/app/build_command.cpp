@@ -1,11 +1,12 @@
 // ko_host build: opens a document, chooses the inputs of one build of the
 // cross-section from the options, runs the profile dialog's own checks and
 // build on them, prints the result and, after a successful build only,
-// lists the outputs written and saves the document. A failed build leaves
-// the document as it was and names what it knows of the failure: the
-// reports of the system's library, the host's last error and the outputs
-// not written, among them those it made and could not complete, which are
-// removed. Message boxes and what was built are told as the dialog's Apply
+// lists the outputs written and saves the document to --save when it is
+// given: the document the user gave is rewritten only when --save names it.
+// A failed build names what it knows of the failure: the reports of the
+// system's library, the host's last error, the outputs not written, among
+// them those it made and could not complete, which are removed, and those
+// it kept. Message boxes and what was built are told as the dialog's Apply
 // tells them (build_report.h).
 //
 // The command is the dialog's other door: a layer is taken only where the
@@ -18,8 +19,8 @@
 // (selvor_checks.h): an output whose .shp, .shx or .dbf exists, or a name
 // given twice, is refused before anything is written. Paths reach the
 // system absolute and in its ANSI code page. The document is saved over a
-// description only (never over a shapefile or another file, nor over a
-// read-only one).
+// description only (never over a shapefile, an output or another file, nor
+// over a read-only one).
 #include <algorithm>
 #include <cerrno>
 #include <cmath>

@@ -45,7 +45,8 @@ const std::vector<command>& commands() {
         {"open", "<document.json> [--save <out.json>]",
          "opens a document, prints its outline and saves it when asked", run_open},
         {"build", build_usage().c_str(),
-         "builds the cross-section on a document; once built, saves it (over itself unless --save)",
+         "builds the cross-section on a document; once built, saves the document to --save\n"
+         "      when it is given (the document itself only when --save names it)",
          run_build},
         {"register", "<library>", "registers a COM server library (its DllRegisterServer)",
          run_register, true, true},
