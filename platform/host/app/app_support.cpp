@@ -281,12 +281,18 @@ bool same_object(IUnknown* a, IUnknown* b) {
 
 } // namespace
 
-layer_outside_focus_map find_outside_focus_map(IApplication* application,
-                                               const std::string& layer) {
+TComInterface<IMap> focus_map_of(IApplication* application) {
     TComInterface<IMxDocument> document = document_of(application);
     TComInterface<IMap> focus;
     if (document)
         document->get_FocusMap(&focus);
+    return focus;
+}
+
+layer_outside_focus_map find_outside_focus_map(IApplication* application,
+                                               const std::string& layer) {
+    TComInterface<IMxDocument> document = document_of(application);
+    TComInterface<IMap> focus = focus_map_of(application);
     if (!focus)
         return {};
     TComInterface<IMaps> maps;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <utilcls.h>
+
 #include "commands.h"
 #include "esri_com/esricarto_tlb.h"
 #include "esri_com/esriframework_tlb.h"
@@ -62,6 +64,10 @@ void refuse_nameless_file(const std::string& utf8);
 // (ko_host::check_save_target: a shapefile, another file, a read-only
 // description, a folder that does not exist).
 void check_save_path(const std::string& utf8);
+
+// The focus map of the application's document, the map the dialog works
+// on; null when there is none.
+TComInterface<Esricarto_tlb::IMap> focus_map_of(Esriframework_tlb::IApplication* application);
 
 // Refuses (path_error) the section layer of the focus map that the dialog
 // lists as `shown_ansi` (its name in the ANSI code page, as the dialog shows

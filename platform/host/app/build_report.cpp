@@ -300,7 +300,9 @@ int tell_late_failures(const std::string& command, int status) {
 void print_failed_build(const std::string& command, const build_outcome& outcome,
                         const std::string& host_error) {
     const std::string prefix = "ko_host " + command + ": ";
-    const std::string reason = outcome.broken.empty() ? host_error : outcome.broken;
+    std::string reason = outcome.broken.empty() ? host_error : outcome.broken;
+    if (reason.empty() && ko_win::interruption() != 0)
+        reason = "the run was interrupted (" + ko_win::signal_name(ko_win::interruption()) + ")";
     if (!reason.empty())
         std::cerr << prefix << "the reason: " << ko_win::printable_text(reason) << "\n";
     for (const std::string& output : outcome.not_written)

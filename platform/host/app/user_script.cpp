@@ -11,7 +11,6 @@
 #include "build_report.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/vcl_path.h"
-#include "esri_com/esriarcmapui_tlb.h"
 #include "ko_host_standin.h"
 #include "profile/selvor_checks.h"
 
@@ -577,7 +576,7 @@ void user_player::finish() {
 void user_player::click(TCustomForm* form, const user_step& step) {
     if (step.value_ansi == ko_win::utf8_to_ansi(apply_caption))
         check_section_folder(form);
-    const TComInterface<Esricarto_tlb::IMap> focus = focus_map();
+    const TComInterface<Esricarto_tlb::IMap> focus = focus_map_of(f_application);
     SetErrorInfo(0, nullptr);
     start_build_record();
     f_build_box = no_build;
@@ -601,24 +600,13 @@ void user_player::check_section_folder(TCustomForm* form) const {
         return;
     const String layer = caption_text<TCustomComboBox>(form, section_layer_caption);
     try {
-        refuse_section_folder(focus_map(), layer);
+        refuse_section_folder(focus_map_of(f_application), layer);
     } catch (const path_error& e) {
         throw refusal(std::string(e.what()) +
                       "; name the folder of the outputs first, as in {\"folder\": ..., \"in\": "
                       "\"" +
                       std::string(section_folder_caption) + "\"}");
     }
-}
-
-TComInterface<Esricarto_tlb::IMap> user_player::focus_map() const {
-    TComInterface<Esriframework_tlb::IDocument> document;
-    TComInterface<Esricarto_tlb::IMap> map;
-    if (f_application)
-        f_application->get_Document(&document);
-    TComInterface<Esriarcmapui_tlb::IMxDocument> mx(document.get());
-    if (mx)
-        mx->get_FocusMap(&map);
-    return map;
 }
 
 // What the build did; a failed build's outputs that it made and could not

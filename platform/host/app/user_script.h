@@ -111,7 +111,6 @@ private:
     void click(TCustomForm* form, const user_step& step);
     void tell_build(const user_step& step);
     void check_section_folder(TCustomForm* form) const;
-    TComInterface<Esricarto_tlb::IMap> focus_map() const;
     void answer_folder(TCustomForm* form);
     void browse(TCustomForm* form, const user_step& step, std::string& pending);
     void note_box(const std::string& text);
