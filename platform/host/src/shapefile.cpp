@@ -24,14 +24,23 @@ namespace {
 
 // A file of a shapefile as shapelib's hooks hand it around: its stream and
 // the descriptor under it, which the host needs for the files' sizes and the
-// table's trim. A file the host writes has a checked stream
-// (ko_win::checked_output_stream): a write or close of it that fails, the
-// index and the headers shapelib writes at close included, is noted in the
-// record of output files, since shapelib itself looks at none of those.
+// table's trim. shapelib looks at no write, flush or close it makes (the
+// index and the headers it writes at close among them), so each is checked
+// here, and one that fails is noted in the record of output files, naming
+// the file. The files of a new shapefile, which the host writes through,
+// have a checked stream (ko_win::checked_output_stream), whose every write
+// and close goes through write(2) and close(2) and is noted there. An
+// existing shapefile's files, which are read far more than written, keep the
+// C library's own stream, which reads straight into shapelib's buffers; a
+// write of it fails where the hooks see it: a short fwrite, or a positioning,
+// flush or close that writes out what was buffered and fails.
 struct shape_stream {
     FILE* file;
     int fd;
     std::string path;
+    bool checked; // a checked stream: its failures are noted already
+    bool wrote = false;
+    bool failed = false;
 };
 
 shape_stream* stream_of(SAFile file) {
@@ -40,10 +49,10 @@ shape_stream* stream_of(SAFile file) {
 
 // The file's handle for shapelib; null with the stream closed when none can
 // be made.
-SAFile handle_of(FILE* file, int fd, const char* name) {
+SAFile handle_of(FILE* file, int fd, const char* name, bool checked) {
     shape_stream* stream = nullptr;
     try {
-        stream = new shape_stream{file, fd, name};
+        stream = new shape_stream{file, fd, name, checked};
     } catch (const std::bad_alloc&) {
         std::fclose(file);
         errno = ENOMEM;
@@ -51,38 +60,44 @@ SAFile handle_of(FILE* file, int fd, const char* name) {
     return reinterpret_cast<SAFile>(stream);
 }
 
-// A stream on the descriptor: checked when the file is written, the C
-// library's own when it is only read. Null with errno, the descriptor closed.
-SAFile stream_on(int fd, const char* name, bool writes) {
-    FILE* file = writes ? ko_win::checked_output_stream(fd, name, "r+b") : ::fdopen(fd, "rb");
+// A stream on the descriptor, checked or the C library's own, for reading
+// and, unless read_only, writing. Null with errno, the descriptor closed.
+SAFile stream_on(int fd, const char* name, bool checked, bool read_only) {
+    FILE* file = checked ? ko_win::checked_output_stream(fd, name, "r+b")
+                         : ::fdopen(fd, read_only ? "rb" : "r+b");
     if (!file) {
         const int error = errno;
         ::close(fd);
         errno = error;
         return nullptr;
     }
-    return handle_of(file, fd, name);
+    return handle_of(file, fd, name, checked);
 }
+
+void note_write_failure(shape_stream& stream, int error);
 
 // shapelib asks for nothing at times, with no buffer to go with it.
 SAOffset read_file(void* bytes, SAOffset size, SAOffset count, SAFile file) {
     return size == 0 || count == 0 ? 0 : std::fread(bytes, size, count, stream_of(file)->file);
 }
 
-void note_write_failure(const shape_stream& stream, int error);
-
 SAOffset write_file(void* bytes, SAOffset size, SAOffset count, SAFile file) {
     if (size == 0 || count == 0)
         return 0;
-    const SAOffset written = std::fwrite(bytes, size, count, stream_of(file)->file);
+    shape_stream& stream = *stream_of(file);
+    stream.wrote = true;
+    const SAOffset written = std::fwrite(bytes, size, count, stream.file);
     if (written != count)
-        note_write_failure(*stream_of(file), errno);
+        note_write_failure(stream, errno);
     return written;
 }
 
 SAOffset seek_file(SAFile file, SAOffset offset, int whence) {
-    return static_cast<SAOffset>(
-        ::fseeko(stream_of(file)->file, static_cast<off_t>(offset), whence));
+    shape_stream& stream = *stream_of(file);
+    const int result = ::fseeko(stream.file, static_cast<off_t>(offset), whence);
+    if (result != 0 && stream.wrote)
+        note_write_failure(stream, errno);
+    return static_cast<SAOffset>(result);
 }
 
 SAOffset tell_file(SAFile file) {
@@ -90,13 +105,17 @@ SAOffset tell_file(SAFile file) {
 }
 
 int flush_file(SAFile file) {
-    return std::fflush(stream_of(file)->file);
+    shape_stream& stream = *stream_of(file);
+    const int result = std::fflush(stream.file);
+    if (result != 0)
+        note_write_failure(stream, errno);
+    return result;
 }
 
 int close_file(SAFile file) {
     shape_stream* stream = stream_of(file);
     const int result = std::fclose(stream->file);
-    if (result != 0)
+    if (result != 0 && stream->wrote)
         note_write_failure(*stream, errno);
     delete stream;
     return result;
@@ -134,7 +153,7 @@ SAFile open_existing(const char* name, const char* access) {
     const int fd = update ? ko_win::open_output_file(name, O_RDWR) : ko_win::open_input_file(name);
     if (fd < 0)
         return refuse_reading(name, errno);
-    SAFile stream = stream_on(fd, name, update);
+    SAFile stream = stream_on(fd, name, false, !update);
     return stream ? stream : refuse_reading(name, errno);
 }
 
@@ -214,11 +233,15 @@ public:
 };
 
 // A write that fails while a shapefile is created is why the creation
-// failed (shapelib says nothing of it); at other times the checked stream
-// has noted it in the record of output files.
-void note_write_failure(const shape_stream& stream, int error) {
+// failed (shapelib says nothing of it). A stream of the C library's own
+// notes its first failure in the record of output files; a checked one has
+// noted it there already.
+void note_write_failure(shape_stream& stream, int error) {
     if (g_creation && g_creation->error.empty())
         g_creation->error = output_error(stream.path, error);
+    if (!stream.checked && !stream.failed)
+        ko_win::note_output_failure(stream.path, error);
+    stream.failed = true;
 }
 
 SAFile refuse_creation(const char* name, int error) {
@@ -240,7 +263,7 @@ SAFile open_for_creation(const char* name, const char* access) {
         return refuse_creation(name, errno);
     if (make && g_creation)
         g_creation->made.push_back({name, ko_win::identity_of(fd)});
-    SAFile stream = stream_on(fd, name, true);
+    SAFile stream = stream_on(fd, name, true, false);
     return stream ? stream : refuse_creation(name, errno);
 }
 

@@ -2,7 +2,11 @@
 // stored and searched, values of every kind, read back by shapelib and ogrinfo.
 #include <shapefil.h>
 
+#include <sys/resource.h>
+
 #include <cctype>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1037,4 +1041,62 @@ TEST(HostShapefile, TextsTheCodePageLacksAreChangedAndCountedPerColumn) {
         EXPECT_EQ(std::string(ext) != ".cpg", record[i++].created) << ext;
     }
     ko_host::clear_changed_texts();
+}
+
+namespace {
+
+// Files may grow no larger than the limit while it lives, as on a disk that
+// is full: a write past it fails (EFBIG) instead of ending the process.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &f_previous);
+        f_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = f_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~file_size_limit() {
+        setrlimit(RLIMIT_FSIZE, &f_previous);
+        std::signal(SIGXFSZ, f_handler);
+    }
+    file_size_limit(const file_size_limit&) = delete;
+    file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+    rlimit f_previous{};
+    void (*f_handler)(int) = nullptr;
+};
+
+} // namespace
+
+// A feature stored where the shapes' file cannot grow: the write that fails,
+// buffered until the class writes it out, is recorded as a failure of the
+// .shp, whether the class was made here (its files written through checked
+// streams) or opened from an existing shapefile (through the C library's
+// streams, checked at each write, positioning, flush and close).
+TEST(HostShapefile, AWriteThatFailsIsRecordedNamingTheFile) {
+    for (const bool made : {true, false}) {
+        temp_folder dir;
+        if (!made)
+            write_lines(dir.file("lines"));
+        TComInterface<IFeatureClass> c =
+            made ? create_class(open_workspace(dir.path()), "lines",
+                                make_fields(esriGeometryPolyline, {{"ABS", esriFieldTypeInteger}}))
+                 : open_class(dir.path(), "lines");
+        ASSERT_TRUE(c.IsBound());
+        ko_host::flush_shapefiles();
+        ko_win::clear_output_files();
+        {
+            const file_size_limit full(std::filesystem::file_size(dir.file("lines.shp")));
+            store_line(c, 7);
+            c = nullptr;
+        }
+        std::vector<std::string> failed;
+        for (const ko_win::output_file& file : ko_win::output_files())
+            if (file.write_error != 0)
+                failed.push_back(file.path + ": " + std::strerror(file.write_error));
+        ASSERT_FALSE(failed.empty()) << (made ? "made" : "opened");
+        EXPECT_EQ(dir.file("lines.shp") + ": " + std::strerror(EFBIG), failed[0]);
+    }
 }
