@@ -88,6 +88,13 @@ std::vector<user_step> default_user_script();
 // finish tells, once the command has returned. A step naming an item that a
 // list lacks, where the focus map the dialog works on holds no layer of that
 // name and another map of the application's document does, says so.
+//
+// Each click that ran a build (the system's box of its outcome tells) is
+// told as it ends, as ko_host build tells its build (build_report.h): a
+// later step never hides it. A build the system reported built with an
+// output not whole fails the play; an Apply whose outputs would go under a
+// folder the code page cannot hold is refused before it is clicked; an
+// interruption ends the play before its next step.
 class user_player {
 public:
     // The application holds the document the dialog works on.
