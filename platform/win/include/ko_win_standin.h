@@ -185,11 +185,12 @@ void clear_refused_outputs();
 // A stdio stream on a descriptor opened for writing (open_output_file), with
 // fdopen's modes ("w", "r+", "a", "w+", "a+", with 'b' ignored). It reads,
 // writes, places and closes through read(2), write(2), lseek(2) and close(2)
-// on the descriptor, and checks each: the first write or close that fails is
-// noted in the record of output files with its errno (note_output_failure),
-// naming the file, so that the file is known not to hold what was written to
-// it even where the writer does not look at the result (a header written at
-// close). The stream owns the descriptor. Null with errno when it cannot be
+// on the descriptor, and checks each: the first write that fails, or a close
+// that fails once the stream has written (a close of a file never written
+// loses nothing of it), is noted in the record of output files with its errno
+// (note_output_failure), naming the file, so that the file is known not to
+// hold what was written to it even where the writer does not look at the
+// result (a header written at close). The stream owns the descriptor. Null with errno when it cannot be
 // made; the descriptor is then left open.
 FILE* checked_output_stream(int fd, const std::string& native, const char* mode);
 
