@@ -378,7 +378,9 @@ HRESULT feature_class_obj::store(feature_obj& feature) {
         return fail(E_ACCESSDENIED, "the shapefile " + base_ + ".shp cannot be written");
     int record = file_->write_shape(feature.oid(), impl_of<geometry_object>(feature.shape()));
     if (record < 0)
-        return fail(E_FAIL, "the shape cannot be written to " + base_ + ".shp");
+        return fail(E_FAIL, file_->write_failure().empty()
+                                ? "the shape cannot be written to " + base_ + ".shp"
+                                : file_->write_failure());
     bool all = true;
     for (LONG i = 0; i < field_count(); ++i)
         if (info_[i].column >= 0)
@@ -391,6 +393,9 @@ HRESULT feature_class_obj::store(feature_obj& feature) {
     }
     feature.set_oid(record);
     dirty_ = true;
+    // A table that could not be written is told as such: its values did fit.
+    if (const std::string failure = file_->write_failure(); !failure.empty())
+        return fail(E_FAIL, failure);
     return all ? S_OK : fail(E_FAIL, "a value does not fit its field and was cut or left empty");
 }
 

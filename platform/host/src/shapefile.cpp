@@ -41,6 +41,7 @@ struct shape_stream {
     bool checked; // a checked stream: its failures are noted already
     bool wrote = false;
     bool failed = false;
+    int error = 0; // the first failure's errno
 };
 
 shape_stream* stream_of(SAFile file) {
@@ -241,6 +242,8 @@ void note_write_failure(shape_stream& stream, int error) {
         g_creation->error = output_error(stream.path, error);
     if (!stream.checked && !stream.failed)
         ko_win::note_output_failure(stream.path, error);
+    if (!stream.failed)
+        stream.error = error;
     stream.failed = true;
 }
 
@@ -515,6 +518,18 @@ void shapefile::trim_table(int fd, long long size) const {
     if (::fstat(fd, &st) == 0 && st.st_size > size &&
         ::ftruncate(fd, static_cast<off_t>(size)) != 0)
         ko_win::note_output_failure(base_ + ".dbf", errno);
+}
+
+// A write the C library put off fails later, in a write of another record
+// or a positioning: what failed is the file, whichever call it showed in.
+std::string shapefile::write_failure() const {
+    for (SAFile file : {shp_->fpSHP, shp_->fpSHX, dbf_->fp}) {
+        const shape_stream* stream = file ? stream_of(file) : nullptr;
+        if (stream && stream->failed)
+            return stream->path + " was not written in full: " +
+                   std::strerror(stream->error != 0 ? stream->error : EIO);
+    }
+    return "";
 }
 
 int shapefile::record_count() const {

@@ -76,8 +76,12 @@ public:
 
     // The value of a column as a variant of the field type's kind.
     variant_value read_value(int record, int column, esriFieldType type) const;
-    // Writes a value (already of the field's kind); false when it does not fit.
+    // Writes a value (already of the field's kind); false when it does not fit
+    // or its table could not be written.
     bool write_value(int record, int column, const VARIANT& value);
+    // "<file> was not written in full: <why>" for the first of the files
+    // whose write failed; empty while none has.
+    std::string write_failure() const;
 
     // Writes the headers and the index so that other readers see every
     // record; they are not written again at close unless more is written.

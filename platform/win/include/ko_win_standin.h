@@ -117,7 +117,9 @@ bool write_all(int fd, const std::string& text);
 // and its owner and group as far as the process may set them, or the
 // default mode (umask) when there is none; it reaches the disk before the
 // rename, and the folder after it. false with errno when it fails; the
-// target is then as it was and the new file gone.
+// target is then as it was and the new file gone. Once the run has been
+// interrupted (note_interruption) the rename is not made (EINTR): a signal
+// that comes before it leaves the target as it was.
 bool replace_file(const std::string& target, const std::string& base, const std::string& text);
 
 // --- Error information. The description of the error information the
@@ -216,6 +218,31 @@ std::string signal_name(int signal);
 void set_registry_file(const std::string& path);
 std::string registry_file();
 std::string registry_file_refusal();
+
+// While a batch lives, the registry's changes (every Reg* function that
+// writes, RegisterTypeLib's among them) go into the tree in memory, which
+// the registry's reads see, and reach the file together, at commit: a
+// registration is in the file whole or not at all. From its first change
+// on, the batch holds the registry's lock, so that no other writer comes
+// between. A change refused within it fails the batch: commit then gives
+// that refusal and writes nothing. A batch that goes uncommitted writes
+// nothing. A batch opened while another is open joins it. The commit, as
+// every replacement of a file (replace_file), is not made once the run has
+// been interrupted (ERROR_CANCELLED).
+struct batch_state;
+class registry_batch {
+public:
+    registry_batch();
+    ~registry_batch();
+    registry_batch(const registry_batch&) = delete;
+    registry_batch& operator=(const registry_batch&) = delete;
+    // ERROR_SUCCESS once the changes are in the file (or when there were
+    // none); else the refusal, told by file_refusal().
+    LONG commit();
+
+private:
+    batch_state* f_state = nullptr; // null when joined to an open batch
+};
 
 // --- Short-path aliases (GetShortPathNameA): symbolic links in a folder whose
 // path has no white space. Order: the folder set here; else

@@ -136,6 +136,12 @@ bool replace_file(const std::string& target, const std::string& base, const std:
         done = false;
         error = errno;
     }
+    // The last moment a replacement can still be called off: once the run
+    // is interrupted the file stays as it was.
+    if (done && interruption() != 0) {
+        done = false;
+        error = EINTR;
+    }
     if (done && ::rename(made.c_str(), target.c_str()) != 0) {
         done = false;
         error = errno;

@@ -51,10 +51,17 @@ ssize_t read_stream(void* cookie, char* buffer, size_t size) {
 }
 
 // Writes all it is given; a partial count or -1 tells the stream of the
-// failure, which sets its error indicator.
+// failure, which sets its error indicator. Once the run is interrupted
+// nothing more is written (EINTR): the build stops at its next write, not
+// when the file it was writing is done.
 ssize_t write_stream(void* cookie, const char* bytes, size_t size) {
     checked_stream* stream = stream_of(cookie);
     stream->wrote = true;
+    if (interruption() != 0) {
+        stream->fail(EINTR);
+        errno = EINTR;
+        return -1;
+    }
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::write(stream->fd, bytes + done, size - done);

@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -465,6 +467,11 @@ LONG save(const std::string& file, const registry::key& roots, std::string& why)
     // A name of this process alone, so that a second writer never meets it.
     if (replace_file(file, file + ".new." + std::to_string(::getpid()), text))
         return ERROR_SUCCESS;
+    if (errno == EINTR) {
+        why = named + " is left as it was: the run was interrupted (" +
+              signal_name(interruption()) + ")";
+        return ERROR_CANCELLED;
+    }
     why = named + " cannot be written (" + std::strerror(errno) + "); it is left as it was";
     return ERROR_WRITE_FAULT;
 }
@@ -487,22 +494,48 @@ public:
         } else if (fd_ < 0) {
             refuse(ERROR_WRITE_FAULT, name, std::string("cannot be made: ") + std::strerror(error));
         } else if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            fd_ = -1;
+            release();
             refuse(ERROR_BADDB, name, "is no regular file, which is left as it is");
         } else {
-            ::flock(fd_, LOCK_EX);
+            wait(name);
         }
     }
-    ~file_lock() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    ~file_lock() { release(); }
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
     // ERROR_SUCCESS while the lock is held.
     LONG refusal() const { return fd_ >= 0 ? ERROR_SUCCESS : refusal_; }
     const std::string& why() const { return why_; }
 
 private:
+    // Waits for the lock while another process holds it. A signal ends the
+    // wait at once, with nothing written: the wait is a try every few
+    // milliseconds, since a blocking flock would be taken up again after the
+    // handler (SA_RESTART) and hold the run until the lock is free.
+    void wait(const std::string& name) {
+        const struct timespec pause = {0, 10 * 1000 * 1000};
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK && error != EINTR) {
+                release();
+                refuse(ERROR_WRITE_FAULT, name, std::string("cannot be locked: ") + std::strerror(error));
+                return;
+            }
+            if (const int signal = interruption()) {
+                release();
+                refuse(ERROR_CANCELLED, name,
+                       "was held by another process when the run was interrupted (" +
+                           signal_name(signal) + ")");
+                return;
+            }
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    void release() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
     void refuse(LONG refusal, const std::string& name, const std::string& problem) {
         refusal_ = refusal;
         why_ = "the registry's lock file " + shown(name) + " " + problem + "; nothing is written";
@@ -681,6 +714,53 @@ key* create(key& roots, const std::vector<std::string>& path, bool& created) {
     return k;
 }
 
+} // namespace registry
+
+// The open batch of changes (ko_win::registry_batch): from its first change
+// to its end it holds the lock, and its changes stay in the tree in memory,
+// which reads see, until its commit writes them as one.
+struct batch_state {
+    std::unique_ptr<file_lock> lock; // from the first change on
+    std::string path;                // the registry file as located
+    std::string target;              // the file that is replaced
+    bool changed = false;
+    LONG refusal = ERROR_SUCCESS;    // the first change refused, which fails the batch
+    std::string why;
+};
+
+namespace {
+
+batch_state* g_batch = nullptr;
+
+// A change within the open batch; g_mutex is held.
+LONG change_in_batch(batch_state& batch, const std::string& path,
+                     const std::function<bool(registry::key& roots)>& fn) {
+    if (batch.refusal != ERROR_SUCCESS)
+        return answer(batch.refusal, batch.why);
+    if (!batch.lock) {
+        batch.path = path;
+        batch.target = replaced_file(path);
+        batch.lock = std::make_unique<file_lock>(batch.target);
+        if (batch.lock->refusal() != ERROR_SUCCESS) {
+            batch.refusal = batch.lock->refusal();
+            batch.why = batch.lock->why();
+            batch.lock.reset();
+        } else if (const LONG loaded = refresh(path); loaded != ERROR_SUCCESS) {
+            batch.refusal = loaded;
+            batch.why = g_load_refusal;
+        }
+        if (batch.refusal != ERROR_SUCCESS)
+            return answer(batch.refusal, batch.why);
+    }
+    if (fn(g_roots))
+        batch.changed = true;
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+namespace registry {
+
 LONG with_tree(bool write, const std::function<bool(key& roots)>& fn) {
     std::string path, why;
     if (const LONG located = locate(path, why); located != ERROR_SUCCESS)
@@ -692,6 +772,8 @@ LONG with_tree(bool write, const std::function<bool(key& roots)>& fn) {
             fn(g_roots);
         return answer(loaded, g_load_refusal);
     }
+    if (g_batch)
+        return change_in_batch(*g_batch, path, fn);
     // Writers that name the file through a link and writers that name it
     // itself take one lock.
     const std::string target = replaced_file(path);
@@ -768,4 +850,46 @@ std::vector<std::string> subkey_names(const std::string& key_path) {
 }
 
 } // namespace registry
+registry_batch::registry_batch() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_batch)
+        return; // joins the batch open already
+    f_state = new batch_state;
+    g_batch = f_state;
+}
+
+// What was not committed is dropped: the tree in memory is read again from
+// the file, which never saw it.
+registry_batch::~registry_batch() {
+    if (!f_state)
+        return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (f_state->changed)
+        g_has_loaded = false;
+    g_batch = nullptr;
+    delete f_state;
+}
+
+LONG registry_batch::commit() {
+    if (!f_state)
+        return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    batch_state& batch = *f_state;
+    if (batch.refusal != ERROR_SUCCESS)
+        return answer(batch.refusal, batch.why);
+    if (!batch.changed)
+        return ERROR_SUCCESS;
+    std::string why;
+    const LONG saved = save(batch.target, g_roots, why);
+    batch.changed = false;
+    if (saved != ERROR_SUCCESS) {
+        g_has_loaded = false;
+        batch.lock.reset();
+        return answer(saved, why);
+    }
+    g_loaded = state_of(batch.path);
+    batch.lock.reset();
+    return ERROR_SUCCESS;
+}
+
 } // namespace ko_win

@@ -1100,3 +1100,36 @@ TEST(HostShapefile, AWriteThatFailsIsRecordedNamingTheFile) {
         EXPECT_EQ(dir.file("lines.shp") + ": " + std::strerror(EFBIG), failed[0]);
     }
 }
+
+// Features stored while the table cannot grow: the Store that meets the
+// failed write of the table (put off by the C library until its buffer
+// fills, which a wide text column fills first) fails saying the table was
+// not written in full and why, not that a value does not fit its field;
+// every value here fits.
+TEST(HostShapefile, AStoreAfterAFailedWriteOfTheTableSaysSo) {
+    temp_folder dir;
+    TComInterface<IFeatureClass> c =
+        create_class(open_workspace(dir.path()), "units",
+                     make_fields(esriGeometryPolyline, {{"NOTE", esriFieldTypeString, 250}}));
+    ASSERT_TRUE(c.IsBound());
+    const LONG note = find(c, "NOTE");
+    ko_host::flush_shapefiles();
+    std::string error;
+    {
+        const file_size_limit full(std::filesystem::file_size(dir.file("units.dbf")) + 1000);
+        VARIANT text;
+        text.vt = VT_BSTR;
+        text.bstrVal = SysAllocString(u"a unit of the stratigraphy");
+        for (int i = 0; i < 100 && error.empty(); ++i) {
+            TComInterface<IFeature> f;
+            ASSERT_EQ(S_OK, c->CreateFeature(&f));
+            f->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
+            f->put_Value(note, text);
+            if (FAILED(f->Store()))
+                error = ko_win::take_error_description();
+        }
+        VariantClear(&text);
+        c = nullptr;
+    }
+    EXPECT_EQ(dir.file("units.dbf") + " was not written in full: " + std::strerror(EFBIG), error);
+}
