@@ -3,7 +3,8 @@
 // promptly (a pipe must not hold it), and leaves what bears the name as it
 // was. Unregistration over a registry that holds a key Windows cannot hold
 // ends the same way, and so does registration of a module whose file turns
-// into a pipe while it is loaded.
+// into a pipe while it is loaded. A registration is in the file whole or not
+// at all, and a signal ends its wait for the registry's lock at once.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "support/command.h"
+#include "support/fail_writes.h"
 #include "support/files.h"
 
 namespace {
@@ -317,13 +319,31 @@ TEST(registry_file, CommandsRefuseAnEnvironmentThatNamesNoSafeFile) {
     }
 }
 
-// Whether a process waits for a lock on the file of this inode.
-bool lock_waited_for(ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    const std::string of_inode = ":" + std::to_string(inode) + " ";
-    for (std::string line; std::getline(locks, line);)
-        if (contains(line, "-> ") && contains(line, of_inode))
+// Whether a process other than this one has the file open: ko_host opens
+// the registry's lock file when it comes to its first change, and holds it
+// open while it waits for the lock and while it holds it.
+bool opened_elsewhere(const std::string& path) {
+    std::error_code error;
+    const std::string own = std::to_string(::getpid());
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid == own || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code gone; // a process may end while it is looked at
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", gone))
+            if (std::filesystem::read_symlink(fd.path(), gone) == path)
+                return true;
+    }
+    return false;
+}
+
+// Waits up to a minute for a process to wait for the lock the test holds.
+bool lock_waited_for(const std::string& lock_file) {
+    for (int i = 0; i < 6000; ++i) {
+        if (opened_elsewhere(lock_file))
             return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return false;
 }
 
@@ -354,17 +374,13 @@ TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
     const std::string registry = folder.path("/registry.reg");
     const std::string library = folder.path("/vyt_selvor.so");
     std::filesystem::copy_file(KO_VYT_SELVOR, library);
-    const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_LE(0, lock);
     ASSERT_EQ(0, ::flock(lock, LOCK_EX));
-    struct stat st {};
-    ASSERT_EQ(0, ::fstat(lock, &st));
     const pid_t registration = start_register(folder, registry, library);
     ASSERT_LT(0, registration);
-    // The first write waits for the lock, after the first read of the module.
-    for (int i = 0; i < 6000 && !lock_waited_for(st.st_ino); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(lock_waited_for(st.st_ino)) << "the registration does not write";
+    // The first change waits for the lock, after the first read of the module.
+    EXPECT_TRUE(lock_waited_for(registry + ".lock")) << "the registration does not write";
     std::filesystem::rename(library, library + ".moved");
     ASSERT_EQ(0, ::mkfifo(library.c_str(), 0644));
     ::flock(lock, LOCK_UN);
@@ -376,6 +392,100 @@ TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
     EXPECT_TRUE(contains(out, "DllRegisterServer of " + library + " failed")) << out;
     EXPECT_TRUE(contains(out, "the registry is " + registry)) << out;
     EXPECT_TRUE(std::filesystem::is_fifo(library));
+}
+
+// A registration interrupted at any write of the registry file ends 130 and
+// leaves no registry: its changes reach the file together, and the file
+// they go into is not put in place once the run is interrupted. The changes
+// one by one would have left the keys written before the signal.
+TEST(registry_file, AnInterruptedRegistrationLeavesTheRegistryAsItWas) {
+    ko_test::temp_folder folder;
+    const std::string library = "register '" + std::string(KO_VYT_SELVOR) + "'";
+    const std::string count_file = folder.path("/count");
+    std::filesystem::create_directories(folder.path("/room"));
+    int status = -1;
+    // The shim's variables go to ko_host alone, not to timeout.
+    const auto registration = [&](const std::string& under, const std::string& shim) {
+        return ko_test::run("cd '" + folder.path() + "' && timeout 60 env " + shim +
+                                "KO_REGISTRY_FILE='" + under + "/registry.reg' KO_SHORT_PATH_DIR='" +
+                                folder.path("/short") + "' '" + KO_HOST_EXE + "' " + library +
+                                " 2>&1",
+                            &status);
+    };
+    std::string out = registration(folder.path("/room"),
+                       ko_test::fail_writes_env(0, folder.path("/room"), ko_test::fail_mode::once,
+                                                "", count_file));
+    ASSERT_EQ(0, status) << out;
+    const long events = ko_test::read_fail_count(count_file);
+    ASSERT_GT(events, 0) << "the registration writes the registry file";
+    const std::string registered = ko_test::read_file(folder.path("/room/registry.reg"));
+    int interrupted = 0;
+    for (long n = 1; n <= events; ++n) {
+        const std::string under = folder.path("/n" + std::to_string(n));
+        std::filesystem::create_directories(under);
+        out = registration(under, ko_test::fail_writes_env(static_cast<unsigned long>(n), under,
+                                                            ko_test::fail_mode::once, "INT"));
+        if (status == 130) {
+            ++interrupted;
+            EXPECT_FALSE(std::filesystem::exists(under + "/registry.reg")) << n << "\n" << out;
+            EXPECT_FALSE(contains(out, "registered in")) << n << "\n" << out;
+            continue;
+        }
+        // A signal after the file was put in place (as the lock file is
+        // closed) is too late to undo the registration, which is whole.
+        EXPECT_EQ(0, status) << n << "\n" << out;
+        EXPECT_EQ(registered, ko_test::read_file(under + "/registry.reg")) << n;
+        EXPECT_TRUE(contains(out, "registered in") &&
+                    contains(out, "SIGINT came once the registry file " + under +
+                                      "/registry.reg was written, too late to undo it"))
+            << n << "\n" << out;
+    }
+    EXPECT_GT(interrupted, 0) << "every signal came after the registry file was written";
+}
+
+// Another process holds the registry's lock: a registration waits for it,
+// and Ctrl-C ends the wait at once, with nothing written and 130.
+TEST(registry_file, ASignalEndsTheWaitForTheRegistrysLock) {
+    ko_test::temp_folder folder;
+    const std::string registry = folder.path("/registry.reg");
+    const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_LE(0, lock);
+    ASSERT_EQ(0, ::flock(lock, LOCK_EX));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(folder.path("/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::setenv("KO_REGISTRY_FILE", registry.c_str(), 1);
+        ::setenv("KO_SHORT_PATH_DIR", folder.path("/short").c_str(), 1);
+        ::execl(KO_HOST_EXE, KO_HOST_EXE, "register", KO_VYT_SELVOR, nullptr);
+        _exit(127);
+    }
+    ASSERT_LT(0, pid);
+    EXPECT_TRUE(lock_waited_for(registry + ".lock")) << "the registration does not write";
+    ::kill(pid, SIGINT);
+    // Ten seconds are far more than a wait that ends at once takes; the
+    // lock is still held then, and the registration is ended.
+    int status = -1;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(lock);
+    const std::string out = ko_test::read_file(folder.path("/out.txt"));
+    EXPECT_TRUE(ended) << "the registration went on waiting\n" << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status << "\n" << out;
+    EXPECT_TRUE(contains(out, "was held by another process when the run was interrupted (SIGINT); "
+                              "nothing is written"))
+        << out;
+    EXPECT_TRUE(contains(out, "ko_host register: interrupted (SIGINT)\n")) << out;
+    EXPECT_FALSE(std::filesystem::exists(registry));
 }
 
 } // namespace

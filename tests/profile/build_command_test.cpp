@@ -247,9 +247,14 @@ TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
          "the layer physl has no object 999999: " + ids("physl.shp", 10) + "\n"},
         {basic + " --line-cross TECT_faults", "--line-cross takes LAYER=FILE.shp"},
         {basic + " --line-cross nothing=x.shp", "no feature layer nothing"},
-        {basic + " --relief-field HEIGHT", "has no value field HEIGHT"},
+        // A field the layer lacks: the value fields it has, and where the
+        // option was left out, that its default was taken.
+        {basic + " --relief-field HEIGHT", "has no value field HEIGHT; its value fields: ID, ABS\n"},
         // The dialog's field picker does not offer the object id.
-        {basic + " --relief-field FID", "has no value field FID"},
+        {basic + " --relief-field FID", "has no value field FID; its value fields: ID, ABS\n"},
+        {basic + " --grav-layer physl --grav-file g.shp",
+         "the layer physl has no value field Z, the field --grav-field takes when it is not "
+         "given; its value fields: ID, ABS\n"},
         {basic + u8" --relief-field 'Высота出力'", "ANSI code page 1251 cannot hold"},
         {basic + " --grav-layer gravl", "--grav-file is needed"},
         // The dialog's own checks, with its messages.

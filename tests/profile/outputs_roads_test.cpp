@@ -257,7 +257,8 @@ std::vector<std::string> report_lines(const std::string& err, const std::string&
 // file) tells that build as ko_host build tells the same one, at once: the
 // reason, the relief's outputs not written, the faults kept. A second Apply
 // that builds is told after it; one that the dialog's checks refuse (the
-// faults kept are there) does not hide the first.
+// faults kept are there) does not hide the first. Either way the click
+// ends 1: a build it ran failed.
 TEST_F(OutputsRoads, EveryBuildOfAClickIsToldAsBuildTellsItsOwn) {
     for (const char* road : roads)
         std::ofstream(copy(road) + "/blocker") << "a file";
@@ -283,15 +284,15 @@ TEST_F(OutputsRoads, EveryBuildOfAClickIsToldAsBuildTellsItsOwn) {
       {"click": "Применить"},)";
     const struct {
         const char* then;
-        int status;
+        bool builds_again;
     } cases[] = {
         {u8R"({"tab": "Засечки линий"}, {"uncheck": "Разломы", "in": "Список слоёв"},
               {"tab": "Рельеф"}, {"file": "out/relief.shp", "in": "Файл с линией рельефа"},
               {"click": "Применить"}])",
-         0},
+         true},
         {u8R"({"tab": "Рельеф"}, {"file": "out/relief.shp", "in": "Файл с линией рельефа"},
               {"click": "Применить"}])",
-         1},
+         false},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(copy("click") + "/out");
@@ -299,15 +300,17 @@ TEST_F(OutputsRoads, EveryBuildOfAClickIsToldAsBuildTellsItsOwn) {
         std::ofstream(script, std::ios::binary) << first_apply << c.then;
         const outcome clicked =
             host("click", "click --document document.json --script '" + script + "'");
-        EXPECT_EQ(c.status, clicked.status) << clicked.out << clicked.err;
+        EXPECT_EQ(1, clicked.status) << clicked.out << clicked.err;
         EXPECT_TRUE(has(clicked.err, u8"ko_host click: step 11 {\"click\":\"Применить\"}: the "
                                      u8"build failed\n"))
             << clicked.err;
         EXPECT_EQ(told, report_lines(clicked.err, "click", copy("click"))) << clicked.err;
-        if (c.status == 0)
+        if (c.builds_again)
             EXPECT_TRUE(
-                has(clicked.out, "ko_host click: written: " + copy("click") + "/out/relief.shp\n"))
-                << clicked.out;
+                has(clicked.out, "ko_host click: written: " + copy("click") + "/out/relief.shp\n") &&
+                has(clicked.err, u8"ko_host click: step 11 {\"click\":\"Применить\"} ran a build "
+                                 u8"that failed, as told above\n"))
+                << clicked.out << clicked.err;
         else
             EXPECT_TRUE(has(clicked.err, "still open after the last step; step 14 showed: ") &&
                         has(clicked.err, "/out/faults.shp"))

@@ -43,6 +43,21 @@ void save_unless_interrupted(IApplication* application, const std::string& path)
         throw std::runtime_error("the document is not saved to " + ko_win::printable_text(path) +
                                  ": the run was interrupted (" + ko_win::signal_name(signal) + ")");
     ko_host::save_document(application, path);
+    note_committed("the document was saved to " + ko_win::printable_text(path));
+}
+
+namespace {
+
+std::string g_committed;
+
+} // namespace
+
+void note_committed(const std::string& change) {
+    g_committed = change;
+}
+
+const std::string& committed_change() {
+    return g_committed;
 }
 
 void refuse_control_characters(const std::string& utf8) {

@@ -28,8 +28,16 @@ std::string take_utf8(BSTR text);
 
 // Saves the document (ko_host::save_document), but not once the run has
 // been interrupted: the user asked it to stop, and a save is then refused
-// (std::runtime_error), as a failed step is.
+// (std::runtime_error), as a failed step is. A save that replaced the file
+// is the command's committed change (note_committed).
 void save_unless_interrupted(Esriframework_tlb::IApplication* application, const std::string& path);
+
+// The change of the user's files a command has committed, such as "the
+// document was saved to out.json": a signal that comes after it is too late
+// to undo it, and the run then ends as the work it finished. Empty while
+// none is.
+void note_committed(const std::string& change);
+const std::string& committed_change();
 
 // A path the system cannot be given; the message names it.
 class path_error : public std::runtime_error {

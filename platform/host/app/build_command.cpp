@@ -81,6 +81,7 @@ struct build_options {
     std::vector<cross_option> polygon_crosses;
     graph_option grav;
     graph_option magn;
+    std::set<std::string> given; // the options given, each once
 };
 
 class bad_input : public std::runtime_error {
@@ -200,7 +201,7 @@ build_options parse(const arguments& args) {
     // An empty value or a second one is refused, not taken: an empty --save
     // would mean saving over the document, a second --relief-layer would
     // silently win over the first. Only the crossing options repeat.
-    std::set<std::string> given;
+    std::set<std::string>& given = o.given;
     for (size_t i = 0; i < args.size(); i += 2) {
         if (args[i].rfind("--", 0) != 0)
             throw bad_input("unexpected argument " + args[i]);
@@ -311,10 +312,32 @@ std::string ansi_text(const std::string& utf8, const std::string& option) {
     return ansi;
 }
 
+// The fields of a layer's data that the dialog's field picker offers, in
+// its order, named as the layer names them: "ABS, NAME", or "none".
+std::string value_fields(IFeatureClass* feature_class) {
+    TComInterface<IFields> fields;
+    LONG count = 0;
+    if (FAILED(feature_class->get_Fields(&fields)) || !fields ||
+        FAILED(fields->get_FieldCount(&count)))
+        count = 0;
+    std::string names;
+    for (LONG i = 0; i < count; ++i) {
+        TComInterface<IField> field;
+        BSTR name = nullptr;
+        if (FAILED(fields->get_Field(i, &field)) || !is_value_field(field) ||
+            FAILED(field->get_Name(&name)))
+            continue;
+        names += (names.empty() ? "" : ", ") + take_utf8(name);
+    }
+    return names.empty() ? "none" : names;
+}
+
 // The field as the dialog's field picker offers it: a field of the layer
-// that can serve as a value field (editable, not the geometry).
+// that can serve as a value field (editable, not the geometry). A field the
+// layer lacks is refused with the value fields it has, and, where the option
+// was left out, with which default was taken.
 std::string value_field(IFeatureLayer* layer, const std::string& layer_name,
-                        const std::string& field, const std::string& option) {
+                        const std::string& field, const std::string& option, bool given) {
     const std::string ansi = ansi_text(field, option);
     LONG index = -1;
     const std::u16string wide = ko_win::utf8_to_utf16(field);
@@ -327,7 +350,9 @@ std::string value_field(IFeatureLayer* layer, const std::string& layer_name,
     if (index >= 0 && SUCCEEDED(feature_class->get_Fields(&fields)) && fields)
         fields->get_Field(index, &found);
     if (!is_value_field(found))
-        throw bad_input("the layer " + layer_name + " has no value field " + field);
+        throw bad_input("the layer " + layer_name + " has no value field " + field +
+                        (given ? "" : ", the field " + option + " takes when it is not given") +
+                        "; its value fields: " + value_fields(feature_class));
     return ansi;
 }
 
@@ -374,14 +399,15 @@ public:
             throw bad_input("the layer " + o.section_layer + " has no object " +
                             std::to_string(o.section_oid) + ": " + object_ids(sections));
         f_relief = find_layer(map, o.relief_layer, selvor_relief_page, "--relief-layer");
-        f_relief_field = value_field(f_relief, o.relief_layer, o.relief_field, "--relief-field");
+        f_relief_field = value_field(f_relief, o.relief_layer, o.relief_field, "--relief-field",
+                                     o.given.count("--relief-field") > 0);
         f_x_code = o.x_code;
         f_y_code = o.y_code;
         f_relief_file = output_path(o.relief_file, "--relief-file");
         f_polygon = crossings(map, o.polygon_crosses, selvor_polygon_page, "--polygon-cross");
         f_line = crossings(map, o.line_crosses, selvor_line_page, "--line-cross");
-        f_grav = graph(map, o.grav, selvor_grav_page, "--grav");
-        f_magn = graph(map, o.magn, selvor_magn_page, "--magn");
+        f_grav = graph(map, o.grav, selvor_grav_page, "--grav", o.given);
+        f_magn = graph(map, o.magn, selvor_magn_page, "--magn", o.given);
     }
 
     Tko_feature_ptr section_object() override { return f_section; }
@@ -427,12 +453,13 @@ private:
     }
 
     static chosen_graph graph(IMap* map, const graph_option& g, Tko_selvor_page page,
-                              const std::string& prefix) {
+                              const std::string& prefix, const std::set<std::string>& given) {
         chosen_graph chosen;
         if (g.layer.empty())
             return chosen;
         chosen.layer = find_layer(map, g.layer, page, prefix + "-layer");
-        chosen.field = value_field(chosen.layer, g.layer, g.field, prefix + "-field");
+        chosen.field = value_field(chosen.layer, g.layer, g.field, prefix + "-field",
+                                   given.count(prefix + "-field") > 0);
         chosen.file = output_path(g.file, prefix + "-file");
         return chosen;
     }
@@ -512,7 +539,8 @@ public:
     report_printer(const report_printer&) = delete;
     report_printer& operator=(const report_printer&) = delete;
     void report(const char* text) override {
-        std::cerr << "ko_host build: the system reports: " << ko_win::ansi_to_utf8(text) << "\n";
+        std::cerr << "ko_host build: the system reports: "
+                  << with_native_paths(ko_win::ansi_to_utf8(text)) << "\n";
     }
 
 private:
@@ -593,8 +621,7 @@ int run_build(const arguments& args) {
     } catch (const std::exception& e) {
         std::cerr << "ko_host build: " << e.what() << "\n";
     }
-    // The document and every object of the build are gone by now.
-    return tell_late_failures("build", status);
+    return status;
 }
 
 } // namespace ko_host_app

@@ -94,8 +94,9 @@ struct recorded_output {
 void take(recorded_output& output, const ko_win::output_file& file, const std::string& extension) {
     if (file.write_error != 0) {
         if (output.failure.empty())
-            output.failure =
-                shown(file.path) + " was not written in full: " + std::strerror(file.write_error);
+            output.failure = shown(file.path) + " was not written in full: " +
+                             (file.write_error == EINTR ? std::string("the run was interrupted")
+                                                        : std::strerror(file.write_error));
         return;
     }
     if (file.error != 0) {
@@ -261,15 +262,11 @@ std::vector<std::string> changed_text_warnings(const std::set<std::string>& remo
     return warnings;
 }
 
-// How much of the record the last build's judgement took in.
-size_t g_judged = 0;
-
 } // namespace
 
 build_outcome finish_build_record(bool system_built) {
     ko_host::finish_shapefiles();
     const std::vector<ko_win::output_file> record = ko_win::output_files();
-    g_judged = record.size();
     const std::vector<recorded_output> outputs = recorded_outputs(record);
     build_outcome outcome;
     if (system_built)
@@ -284,27 +281,38 @@ build_outcome finish_build_record(bool system_built) {
     return outcome;
 }
 
-int tell_late_failures(const std::string& command, int status) {
-    const std::vector<ko_win::output_file> record = ko_win::output_files();
-    for (size_t i = std::min(g_judged, record.size()); i < record.size(); ++i) {
-        if (record[i].write_error == 0)
-            continue;
-        std::cerr << "ko_host " << command << ": " << shown(record[i].path)
-                  << " failed as it was closed after the build: "
-                  << std::strerror(record[i].write_error) << "; its output is not whole\n";
-        status = 1;
-    }
-    return status;
+std::string with_native_paths(const std::string& text) {
+    std::vector<std::string> paths = ko_win::asked_files();
+    for (const ko_win::output_file& file : ko_win::output_files())
+        paths.push_back(file.path);
+    // The longest first: a path that begins another is not taken for it.
+    std::sort(paths.begin(), paths.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::string blind = text; // every separator as '/'
+    std::replace(blind.begin(), blind.end(), '\\', '/');
+    std::string native = text;
+    for (const std::string& path : paths)
+        for (size_t at = 0; !path.empty() && (at = blind.find(path, at)) != std::string::npos;
+             at += path.size())
+            native.replace(at, path.size(), path);
+    return native;
 }
 
+// An interrupted build fails whatever the system met on its way out (a file
+// refused, a host call failed): the interruption is the reason, first.
 void print_failed_build(const std::string& command, const build_outcome& outcome,
                         const std::string& host_error) {
     const std::string prefix = "ko_host " + command + ": ";
     std::string reason = outcome.broken.empty() ? host_error : outcome.broken;
-    if (reason.empty() && ko_win::interruption() != 0)
-        reason = "the run was interrupted (" + ko_win::signal_name(ko_win::interruption()) + ")";
+    if (const int signal = ko_win::interruption()) {
+        const std::string interrupted =
+            "the run was interrupted (" + ko_win::signal_name(signal) + ")";
+        if (reason.compare(0, interrupted.size(), interrupted) != 0)
+            reason = interrupted + (reason.empty() ? "" : " — " + reason);
+    }
     if (!reason.empty())
-        std::cerr << prefix << "the reason: " << ko_win::printable_text(reason) << "\n";
+        std::cerr << prefix << "the reason: " << ko_win::printable_text(with_native_paths(reason))
+                  << "\n";
     for (const std::string& output : outcome.not_written)
         std::cerr << prefix << "not written: " << output << "\n";
     for (const std::string& output : outcome.kept)

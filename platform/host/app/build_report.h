@@ -73,18 +73,19 @@ struct build_outcome {
 // while their names still name those very files.
 build_outcome finish_build_record(bool system_built);
 
+// The text (the system's, in UTF-8) with each file of the build that it
+// names (an output, or a file the dialog's checks asked about) as the user's
+// system names it: the system writes its paths with '\\' where the dialog
+// derived them, and a user who looks for the path in a log finds it so.
+std::string with_native_paths(const std::string& text);
+
 // Tells the outcome of a failed build on standard error, one line each after
-// "ko_host <command>: ": the reason (the host's last error when the build
-// left one, or why an output is not whole), each output not written and each
+// "ko_host <command>: ": the reason (the interruption first when the run
+// was interrupted; the host's last error when the build left one, or why an
+// output is not whole; with_native_paths), each output not written and each
 // kept.
 void print_failed_build(const std::string& command, const build_outcome& outcome,
                         const std::string& host_error);
-
-// After a command, once its objects are gone: tells on standard error each
-// file of a judged build that failed as it was closed since (a shapefile
-// the new map held open to the end), and gives 1 then; the status given
-// otherwise.
-int tell_late_failures(const std::string& command, int status);
 
 // "ko_host <command>: written: <path>" on standard output, one line for each.
 void print_written_outputs(const std::string& command, const std::vector<std::string>& written);

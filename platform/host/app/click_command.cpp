@@ -108,6 +108,8 @@ void click(ICommand* command, IApplication* application, const std::vector<user_
         throw script_error(player.failure());
     if (player.failed())
         throw click_failure(player.failure());
+    if (!player.failed_build().empty())
+        throw click_failure(player.failed_build() + " ran a build that failed, as told above");
 }
 
 // Creates the toolbar and clicks every command it holds.
@@ -226,7 +228,7 @@ int run_click(const arguments& args) {
     } catch (const script_error& e) {
         return usage_error(command_named("click"), e.what());
     }
-    return tell_late_failures("click", play_click(options));
+    return play_click(options);
 }
 
 } // namespace ko_host_app

@@ -1,10 +1,17 @@
 // The host application: opens documents from their descriptions and runs
 // commands on them. A new command is one more entry in the table below.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cmath>
 #include <iostream>
 
+#include "app_support.h"
 #include "commands.h"
+#include "report_streams.h"
 #include "ko_host_standin.h"
 #include "ko_win_standin.h"
 #include "profile/selvor_checks.h"
@@ -110,7 +117,7 @@ std::string environment_refusal(const ko_host_app::command& c) {
 }
 
 // SIGINT (Ctrl-C), SIGTERM and SIGHUP are noted, not obeyed at once: the
-// stand-ins then refuse new outputs and fail the host calls of a build, the
+// stand-ins then refuse new outputs, writes and host calls of a build, the
 // build stops at its next step, and the command removes and names what it
 // made and could not complete, as after any failed build. A kill that
 // cannot be caught (SIGKILL) leaves what was being written.
@@ -118,20 +125,64 @@ void note_signal(int signal) {
     ko_win::note_interruption(signal);
 }
 
+// A signal the command was started with ignored (nohup, a background job of
+// a script) stays ignored: the user asked the run to outlive it.
 void catch_interruptions() {
     struct sigaction action {};
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction given {};
+        if (sigaction(signal, nullptr, &given) == 0 && given.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
 }
 
-// The usual status of a run the signal ended: 128 + the signal's number.
+// A reader that goes away (SIGPIPE) and a file-size limit (SIGXFSZ) would
+// end the run where it stands, an output cut short and nothing said. Ignored,
+// each fails the write that met it (EPIPE, EFBIG), which is told and cleaned
+// up as any failed write.
+void ignore_write_signals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// A standard descriptor the command was started without (`ko_host ... >&-`)
+// would be taken by the first file the run opens, and the report written
+// into it: a user's shapefile opened for update, say. Each one closed is
+// held by /dev/null opened to be read only, so that a write to it fails
+// (EBADF) and is told as any failed write of the report.
+bool hold_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free descriptor is this one: those below it are open.
+        const int held = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (held == fd)
+            continue;
+        if (held >= 0)
+            ::close(held);
+        return false;
+    }
+    return true;
+}
+
+// The usual status of a run the signal ended: 128 + the signal's number. A
+// signal that came once the command had committed its change (the document
+// saved, the registry written) is too late to undo it: the run ends as the
+// work it finished, and says so.
 int interrupted_status(const ko_host_app::command& c, int status) {
     const int signal = ko_win::interruption();
     if (signal == 0)
         return status;
+    const std::string& committed = ko_host_app::committed_change();
+    if (!committed.empty()) {
+        std::cerr << "ko_host " << c.name << ": " << ko_win::signal_name(signal)
+                  << " came once " << committed << ", too late to undo it: the run ends as it finished\n";
+        return status;
+    }
     std::cerr << "ko_host " << c.name << ": interrupted (" << ko_win::signal_name(signal) << ")\n";
     return 128 + signal;
 }
@@ -169,7 +220,10 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The command named by the first argument, run; its status.
+int dispatch(int argc, char** argv, std::string& command_name) {
     if (argc < 2)
         return usage();
     std::string name = argv[1];
@@ -180,6 +234,7 @@ int main(int argc, char** argv) {
     for (const ko_host_app::command& c : ko_host_app::commands()) {
         if (name != c.name)
             continue;
+        command_name = c.name;
         if (command_help(c, argc, argv))
             return 0;
         if (const std::string refusal = environment_refusal(c); !refusal.empty()) {
@@ -196,4 +251,19 @@ int main(int argc, char** argv) {
     }
     std::cerr << "ko_host: no command " << ko_win::printable_text(name) << "\n";
     return usage();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Without them held, no run: its report could land in any file.
+    if (!hold_standard_descriptors()) {
+        std::cerr << "ko_host: a standard descriptor is closed and /dev/null cannot hold it\n";
+        return 2;
+    }
+    ignore_write_signals();
+    ko_host_app::report_streams streams;
+    std::string command;
+    const int status = dispatch(argc, argv, command);
+    return streams.finish(command, status);
 }

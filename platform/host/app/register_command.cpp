@@ -47,6 +47,10 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
     // refused its file.
     ko_win::clear_file_refusal();
     const std::string registry = ko_win::printable_text(ko_win::registry_file());
+    // The entry point's changes reach the registry file together, once it
+    // has returned: a failure or an interruption on its way leaves the file
+    // as it was, and one after the commit is too late to undo it.
+    ko_win::registry_batch batch;
     if (!entry) {
         std::cerr << "ko_host " << name << ": " << path << " is no COM server: it has no "
                   << entry_name << "\n";
@@ -54,8 +58,14 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
         const std::string refusal = ko_win::file_refusal();
         std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
                   << hex(hr) << ")"
-                  << (refusal.empty() ? "; the registry is " + registry : ": " + refusal) << "\n";
+                  << (refusal.empty() ? "; the registry is " + registry + ", left as it was"
+                                      : ": " + refusal)
+                  << "\n";
+    } else if (batch.commit() != ERROR_SUCCESS) {
+        std::cerr << "ko_host " << name << ": " << entry_name << " of " << path
+                  << " succeeded, but " << ko_win::file_refusal() << "\n";
     } else {
+        note_committed("the registry file " + registry + " was written");
         std::cout << "ko_host " << name << ": " << path << " " << done << " the registry file "
                   << registry << "\n";
         status = 0;

@@ -9,6 +9,7 @@
 
 #include "app_support.h"
 #include "build_report.h"
+#include "controls/arcgis_fields_combo_box.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/vcl_path.h"
 #include "ko_host_standin.h"
@@ -45,6 +46,7 @@ public:
 const char* const apply_caption = u8"Применить";
 const char* const section_folder_caption = u8"Папка разреза";
 const char* const section_layer_caption = u8"Слой линии разреза";
+const char* const relief_tab_caption = u8"Рельеф";
 
 // The user's own text in a message: control characters shown escaped, as
 // in paths, so that a NUL does not cut the message short.
@@ -366,6 +368,42 @@ std::string item_list(TStrings* items) {
     return list.empty() ? "none" : list;
 }
 
+// The tab a control stands on; null for one on no tab.
+TTabSheet* tab_of(TControl* control) {
+    for (TControl* c = control; c; c = c->GetParent())
+        if (auto* tab = dynamic_cast<TTabSheet*>(c))
+            return tab;
+    return nullptr;
+}
+
+// Each field list of the form that holds a layer's fields and has none
+// picked, with its tab, the field the dialog picks there by default and the
+// value fields it offers: a relief or graph layer without that field leaves
+// its list empty, and the Apply's refusal ("Не задано поле значений ...")
+// does not say what the layer has. Empty when every list has a field.
+std::string unpicked_fields(TCustomForm* form) {
+    std::string told;
+    for (TComponent* c : ko_vcl::components_of(form)) {
+        auto* picker = dynamic_cast<Tko_arcgis_fields_combo_box*>(c);
+        if (!picker || !picker->f_fields || !picker->f_field_name.empty() || !picker->f_combo_box)
+            continue;
+        TTabSheet* tab = tab_of(picker);
+        const String tab_text = tab ? tab->GetText() : String();
+        const bool relief = tab_text == ko_win::utf8_to_ansi(relief_tab_caption);
+        TStrings* items = picker->f_combo_box->Items;
+        std::string offered;
+        for (int i = 1; i < items->Count; ++i) // the first is "Не выбрано"
+            offered += (offered.empty() ? "" : ", ") + shown(items->Strings[i]);
+        told += "; " + (tab ? "on the tab " + shown(tab_text) + ", " : std::string()) +
+                shown(picker->f_caption_panel ? picker->f_caption_panel->GetText() : String()) +
+                " has no field picked: its layer has no field " +
+                quoted(relief ? selvor_default_relief_field : selvor_default_graph_field) +
+                ", which the dialog picks by default; its value fields: " +
+                (offered.empty() ? "none" : offered);
+    }
+    return told;
+}
+
 int existing_item(TStrings* items, const user_step& step, const std::string& where) {
     const int index = item_index(items, step.value_ansi);
     if (index < 0)
@@ -521,7 +559,7 @@ void user_player::on_modal(TCustomForm* form) {
     if (!failed() && open(form))
         f_failure = (form->GetText().empty() ? std::string("the dialog")
                                              : "the form " + shown(form->GetText())) +
-                    " is still open after the last step" + last_boxes();
+                    " is still open after the last step" + last_boxes() + unpicked_fields(form);
     if (open(form))
         ko_vcl::close_box(form);
 }
@@ -623,6 +661,8 @@ void user_player::tell_build(const user_step& step) {
     }
     const std::string where = "step " + std::to_string(f_next) + " " + step.text;
     std::cerr << "ko_host click: " << where << ": the build failed\n";
+    if (f_failed_build.empty())
+        f_failed_build = where;
     print_failed_build("click", outcome, ko_win::take_error_description());
     if (!outcome.broken.empty())
         f_failure = where + ": " + outcome.broken;

@@ -110,6 +110,10 @@ public:
     // The failure is a refusal of the user's input before a build: an Apply
     // whose outputs would go under a folder the code page cannot hold.
     bool refused() const { return f_refused; }
+    // The first step that ran a build that failed, as told when it ended
+    // ("step 3 {...}"); empty when every build the play ran was built. A
+    // later step that builds or closes the dialog does not undo it.
+    const std::string& failed_build() const { return f_failed_build; }
 
 private:
     void on_modal(TCustomForm* form);
@@ -134,6 +138,7 @@ private:
     size_t f_closed_at = 0; // the step that closed the dialog; 0: none did
     std::string f_failure;
     bool f_refused = false;
+    std::string f_failed_build;
     std::set<std::string> f_warned; // warnings told once a click
     // The box of a build's outcome that the last click showed, if any: the
     // system's word of whether that Apply built or ran a build that failed.
