@@ -1,7 +1,8 @@
 // The user scripts the README and `ko_host click --help` show are played as
 // written on the sample document, each on a copy of its own, and build the
 // cross-section; a step quoted on its own in the README is one of theirs.
-// So the examples cannot drift from the dialog.
+// So the examples cannot drift from the dialog. The script for the README's
+// own minimal document is played on that document (own_document_test).
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,14 @@ bool is_script(const json& value) {
 
 json parsed(const std::string& text) {
     return json::parse(text, nullptr, false);
+}
+
+// A script for the README's own minimal document (my_map.json), which
+// picks its section layer "Section": played there, by the profile tests of
+// a user's own document, not on the sample.
+bool for_own_document(const json& script) {
+    return std::any_of(script.begin(), script.end(),
+                       [](const json& step) { return step.value("pick", "") == "Section"; });
 }
 
 // The README's code blocks that are user scripts.
@@ -104,7 +113,8 @@ TEST_F(documented_examples, ReadmeAndHelpScriptsPlayOnTheSample) {
     const std::vector<json> scripts = readme_scripts(readme);
     ASSERT_FALSE(scripts.empty()) << "the README shows no user script";
     for (const json& script : scripts)
-        play(script, "the README");
+        if (!for_own_document(script))
+            play(script, "the README");
     for (const json& step : readme_steps(readme))
         EXPECT_TRUE(std::any_of(
             scripts.begin(), scripts.end(),

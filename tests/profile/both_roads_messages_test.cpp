@@ -259,4 +259,21 @@ TEST_F(BothRoads, AFolderTheCodePageCannotHoldIsRefusedOnlyWhereOutputsGo) {
     EXPECT_FALSE(std::filesystem::exists(root.path("/saved-click.json")));
 }
 
+// A projection file the build cannot make (a folder bears its name): both
+// roads give the same reason, naming the file as the user's system names
+// it, though the dialog composes the path with '\\' where it derives it.
+TEST_F(BothRoads, TheReasonNamesAFileAsTheUsersSystemDoes) {
+    copy_sample();
+    for (const std::string road : roads) {
+        std::filesystem::create_directories(root.path("/" + road + "/geols1/ramr/ramrl.prj"));
+        int status = -1;
+        const std::string out = on(road, status);
+        EXPECT_EQ(1, status) << road << "\n" << out;
+        const std::string prj = root.path("/" + road + "/geols1/ramr/ramrl.prj");
+        EXPECT_EQ("ko_host " + road + u8": the reason: Не создаётся файл " + prj + ".",
+                  line_with(out, "the reason: "))
+            << out;
+    }
+}
+
 } // namespace

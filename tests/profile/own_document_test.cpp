@@ -69,4 +69,52 @@ TEST(OwnDocument, TheReadmesMinimalExampleBuildsASection) {
     EXPECT_NE(std::string::npos, geology.find("Feature Count: 2")) << geology;
 }
 
+// The README's user script for the same document plays the dialog: the
+// section, its object, the relief and its field set as the sample's names
+// would, it builds what the build command builds, and saves the document.
+// Without the field, which the contours' layer does not have under the
+// dialog's default name, the click names the list and the layer's fields.
+TEST(OwnDocument, TheReadmesClickScriptPlaysTheDialogOnIt) {
+    const std::string document = readme_block("{\n  \"format\": \"ko-host-document\"");
+    const std::string script = readme_block("[\n  {\"pick\": \"Section\"");
+    const std::string command = readme_block("ko_host click --document my_map.json --script");
+    ASSERT_FALSE(script.empty()) << "the README shows no script for its minimal document";
+    ASSERT_FALSE(command.empty()) << "the README shows no click command for it";
+    temp_folder root;
+    write_own_data(root.path("/data"));
+    std::ofstream(root.path("/my_map.json")) << document;
+    std::ofstream(root.path("/my_script.json")) << script;
+    const std::string environment = "KO_REGISTRY_FILE='" + root.path("/registry.reg") +
+                                    "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' ";
+    int status = -1;
+    std::string output =
+        run(environment + "'" KO_HOST_EXE "' register '" KO_VYT_SELVOR "' 2>&1", &status);
+    ASSERT_EQ(0, status) << output;
+    output = run("cd '" + root.path() + "' && " + environment + "'" KO_HOST_EXE "'" +
+                     command.substr(7) + " 2>&1",
+                 &status);
+    ASSERT_EQ(0, status) << command << "\n" << output;
+    EXPECT_TRUE(file_exists(root.path("/my_map_profile.json")));
+    const shapefile_content relief = read_shapefile(root.path("/out/relief.shp"));
+    ASSERT_EQ(2u, relief.shapes.size());
+    expect_parts({{0, 0, 3, 0}}, relief.shapes[1].parts, 1e-9);
+    const std::string geology = ogrinfo(root.path("/out/geology.shp"));
+    EXPECT_NE(std::string::npos, geology.find("Feature Count: 2")) << geology;
+
+    std::string without_field = script;
+    const std::string field_step = u8"  {\"pick\": \"ELEV\", \"in\": \"Поле значений изолиний\"},\n";
+    ASSERT_NE(std::string::npos, without_field.find(field_step)) << script;
+    without_field.erase(without_field.find(field_step), field_step.size());
+    std::ofstream(root.path("/no_field.json")) << without_field;
+    output = run("cd '" + root.path() + "' && " + environment + "'" KO_HOST_EXE
+                 "' click --document my_map.json --script no_field.json 2>&1",
+                 &status);
+    EXPECT_EQ(1, status) << output;
+    EXPECT_NE(std::string::npos,
+              output.find(u8"on the tab \"Рельеф\", \"Поле значений изолиний\" has no field "
+                          u8"picked: its layer has no field \"ABS\", which the dialog picks by "
+                          u8"default; its value fields: \"ELEV\"\n"))
+        << output;
+}
+
 } // namespace

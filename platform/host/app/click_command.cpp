@@ -6,7 +6,8 @@
 // and asked for caption, category and bitmap, handed the application
 // (OnCreate) and clicked (OnClick). The dialog that the click opens is
 // played by the user script (user_script.h). The document is saved only to
-// --save, and only after a click that ran to its end.
+// --save, and only after a click that ran to its end with every build it ran
+// built: a click that ran a build that failed ends 1, as ko_host build does.
 #include <filesystem>
 #include <iostream>
 #include <utility>

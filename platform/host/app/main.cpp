@@ -99,7 +99,8 @@ void print_usage(std::ostream& out) {
            "       ko_host --help | <command> --help\ncommands:\n";
     for (const ko_host_app::command& c : ko_host_app::commands())
         out << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
-    out << "exit status: 0 done, 1 failed, 2 input refused before anything was done\n";
+    out << "exit status: 0 done, 1 failed (or its report cut short), 2 input refused before\n"
+           "anything was done, 128 + n interrupted by signal n before its change was committed\n";
 }
 
 int usage() {
