@@ -451,16 +451,8 @@ TEST(registry_file, ASignalEndsTheWaitForTheRegistrysLock) {
     const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_LE(0, lock);
     ASSERT_EQ(0, ::flock(lock, LOCK_EX));
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(folder.path("/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::setenv("KO_REGISTRY_FILE", registry.c_str(), 1);
-        ::setenv("KO_SHORT_PATH_DIR", folder.path("/short").c_str(), 1);
-        ::execl(KO_HOST_EXE, KO_HOST_EXE, "register", KO_VYT_SELVOR, nullptr);
-        _exit(127);
-    }
+    // timeout hands the signal on to the registration.
+    const pid_t pid = start_register(folder, registry, KO_VYT_SELVOR);
     ASSERT_LT(0, pid);
     EXPECT_TRUE(lock_waited_for(registry + ".lock")) << "the registration does not write";
     ::kill(pid, SIGINT);
