@@ -2,7 +2,9 @@
 // stored and searched, values of every kind, read back by shapelib and ogrinfo.
 #include <shapefil.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -870,6 +872,36 @@ TEST(HostShapefile, AFlushLetsOtherReadersSeeTheStoredFeatures) {
     SHPGetInfo(shp, &count, nullptr, nullptr, nullptr);
     SHPClose(shp);
     EXPECT_EQ(3, count);
+}
+
+// A shapefile stored into gets its index and headers when the next file is
+// opened to be written (the system is through with it then): once for all
+// its features, not once a feature, and not again while nothing more was
+// stored. Written once a feature, the index of n features would cost n * n.
+TEST(HostShapefile, TheIndexIsWrittenOnceForAllFeaturesWhenTheNextFileIsOpened) {
+    temp_folder dir;
+    auto c =
+        create_class(open_workspace(dir.path()), "many", make_fields(esriGeometryPolyline, {}));
+    const std::string shx = dir.file("many.shx");
+    const auto open_next = [&](const char* name) {
+        const int fd = ko_win::open_output_file(dir.file(name), O_WRONLY | O_CREAT | O_TRUNC);
+        EXPECT_GE(fd, 0) << name;
+        EXPECT_EQ(0, ::close(fd)) << name;
+    };
+    const size_t features = 1000, header = 100, entry = 8;
+    for (size_t i = 0; i < features; ++i)
+        store_line(c, double(i));
+    EXPECT_EQ(header, read_file(shx).size());
+    open_next("many.prj");
+    EXPECT_EQ(header + entry * features, read_file(shx).size());
+    // A mark in the first entry, which an index written again would undo.
+    {
+        std::fstream index(shx, std::ios::in | std::ios::out | std::ios::binary);
+        index.seekp(header);
+        index << "mark";
+    }
+    open_next("next.shp");
+    EXPECT_EQ("mark", read_file(shx).substr(header, 4));
 }
 
 TEST(HostShapefile, AnAddedFieldKeepsTheTypeWidthAndDigitsOfItsModel) {
