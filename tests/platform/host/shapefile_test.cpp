@@ -1132,3 +1132,27 @@ TEST(HostShapefile, AWriteThatFailsIsRecordedNamingTheFile) {
         EXPECT_EQ(dir.file("lines.shp") + ": " + std::strerror(EFBIG), failed[0]);
     }
 }
+
+// The next class is created while the disk is full for the last one's
+// features: the write that fails as the host writes that class before the
+// new files are made is recorded against its own file, and is no failure of
+// the new class, whose files fit.
+TEST(HostShapefile, AFailedWriteOfTheClassBeforeIsNoFailureOfTheNextOne) {
+    temp_folder dir;
+    auto workspace = open_workspace(dir.path());
+    auto before = create_class(workspace, "before", make_fields(esriGeometryPolyline, {}));
+    ASSERT_TRUE(before.IsBound());
+    ko_win::clear_output_files();
+    TComInterface<IFeatureClass> next;
+    {
+        const file_size_limit full(std::filesystem::file_size(dir.file("before.shp")));
+        store_line(before, 1);
+        next = create_class(workspace, "next", make_fields(esriGeometryPolyline, {}));
+    }
+    EXPECT_TRUE(next.IsBound()) << ko_win::take_error_description();
+    std::vector<std::string> failed;
+    for (const ko_win::output_file& file : ko_win::output_files())
+        if (file.write_error != 0)
+            failed.push_back(file.path);
+    EXPECT_EQ(std::vector<std::string>{dir.file("before.shp")}, failed);
+}
