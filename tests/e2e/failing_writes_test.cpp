@@ -275,10 +275,6 @@ TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, InterruptedRoad, ::testing::Values("build", "click"));
 
-} // namespace
-
-namespace {
-
 // Killed (SIGKILL, the OOM killer) at every point of its writing, on both
 // roads: once the system is through with an output, it is whole on disk, so
 // that a kill while a later one is written breaks none of those before.
