@@ -8,7 +8,8 @@
 // has no file of its own left and is named; a run that ends 0 has every
 // output whole, one that failed names each output it kept; and the user's
 // own projection and code page files beside the faults' output, which the
-// build writes over in place, are never removed.
+// build writes over in place, are never removed. A kill that cannot be
+// caught leaves every output but the one being written whole on disk.
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -149,6 +150,41 @@ protected:
         return wrong;
     }
 
+    // What is wrong with the outputs of a run on copy that was killed; empty
+    // when nothing is. Nothing could be told or removed: every output is
+    // whole, not begun (the user's files beside it as they were), or, while
+    // the system is not through with it, whole but for its projection file,
+    // which the system writes last (for the relief, after its axis and label
+    // files): its shapefile then reads in full. One output alone, the one
+    // being written, may be anything.
+    std::string killed_fault(const std::string& copy) const {
+        const std::string folder = root.path("/" + copy + "/out/");
+        std::string wrong, being_written;
+        for (const std::string& name : ko_test::files_under(folder))
+            if (!room.count(name))
+                wrong += " stray file " + name + ";";
+        for (const std::string output : outputs) {
+            bool whole = true, begun = false, but_prj = true;
+            for (const auto& [name, content] : room) {
+                if (name.rfind(output + ".", 0) != 0)
+                    continue;
+                const bool there = fs::exists(folder + name);
+                const std::string found = there ? ko_test::build_content(folder + name) : "";
+                const bool as_planted = planted.count(name) && found == planted.at(name);
+                whole = whole && there && found == content;
+                begun = begun || (there && !as_planted);
+                const bool prj = name == output + ".prj";
+                but_prj = but_prj && (prj ? !there || as_planted : there && found == content);
+            }
+            if (whole || !begun || but_prj)
+                continue;
+            if (!being_written.empty())
+                wrong += " " + being_written + " and " + output + " both unfinished;";
+            being_written = output;
+        }
+        return wrong;
+    }
+
     // Runs every event from 1 to count, a few at once; the faults found.
     template <class Run> std::vector<std::string> every_event(unsigned long count, Run run_at) {
         std::vector<std::string> faults;
@@ -238,5 +274,29 @@ TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, InterruptedRoad, ::testing::Values("build", "click"));
+
+// Killed (SIGKILL, the OOM killer) at every point of its writing, on both
+// roads: once the system is through with an output, it is whole on disk, so
+// that a kill while a later one is written breaks none of those before.
+class KilledRoad : public FailingWrites, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KilledRoad, EveryOutputButTheOneBeingWrittenIsWholeOrNotBegun) {
+    const std::string road = GetParam();
+    const unsigned long count = reference(road);
+    const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
+        const std::string copy = "n" + std::to_string(n);
+        const run_result r = on(road, copy, shim(copy, n, fail_mode::once, "KILL"));
+        std::string wrong = killed_fault(copy);
+        if (r.status == 0)
+            wrong += " ended 0 though killed;";
+        if (wrong.empty())
+            fs::remove_all(root.path("/" + copy));
+        return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + r.out;
+    });
+    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << count << " runs wrong; the first:\n"
+                                << faults.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, KilledRoad, ::testing::Values("build", "click"));
 
 } // namespace

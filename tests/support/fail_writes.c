@@ -7,15 +7,16 @@
  *   KO_FAIL_UNDER=/abs/folder  only regular files under it count (required)
  *   KO_FAIL_AT=n               the n-th counted event (from 1) fails...
  *   KO_FAIL_MODE=once|full     ...alone, or with every later write
- *   KO_FAIL_SIGNAL=INT|TERM|HUP  ...or raises the signal instead (then no
- *                              event fails, whatever the mode)
+ *   KO_FAIL_SIGNAL=INT|TERM|HUP|KILL  ...or raises the signal instead (then
+ *                              no event fails, whatever the mode)
  *   KO_FAIL_COUNT_FILE=path    the number of events, written at normal exit
  *
  * It is built without the sanitizers on purpose: it must load into any
  * program, and it only forwards calls. Every call here may run in a signal
  * handler or in several threads at once, so the path of a call takes no lock
  * and no allocation: the settings are read once at load and stay fixed, the
- * counter is atomic, and the descriptor's path is read into a stack buffer. */
+ * counter and the marks of descriptors that wrote are atomic, and the
+ * descriptor's path is read into a stack buffer. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -50,6 +51,14 @@ static int g_signal;                 /* 0: fail; else the signal to raise */
 static char g_count_file[PATH_MAX];  /* "" : none */
 
 static unsigned long g_events;       /* counted so far; only touched atomically */
+
+/* Whether each descriptor wrote to its file (a counted write, pwrite or
+ * writev) since it was opened: a failing close loses the last bytes only of
+ * a file written through it. Marked atomically; a close unmarks it, so that
+ * a descriptor number used again starts unmarked. A descriptor beyond the
+ * table is taken as one that wrote. */
+#define MARKED_DESCRIPTORS 4096
+static unsigned char g_wrote[MARKED_DESCRIPTORS];
 
 /* The next definitions (libasan's interceptors in a sanitized program, then
  * libc's). Looked up by the constructor; a call made before it (by another
@@ -142,8 +151,11 @@ static void read_settings(void) {
             g_signal = SIGTERM;
         else if (strcmp(signal_name, "HUP") == 0)
             g_signal = SIGHUP;
+        else if (strcmp(signal_name, "KILL") == 0)
+            g_signal = SIGKILL;
         else {
-            complain("KO_FAIL_SIGNAL", signal_name, "is not INT, TERM or HUP; the shim does nothing");
+            complain("KO_FAIL_SIGNAL", signal_name,
+                     "is not INT, TERM, HUP or KILL; the shim does nothing");
             return;
         }
     }
@@ -192,7 +204,8 @@ static int counts(int fd) {
 
 /* Counts the call when it is an event and tells whether it must fail. A
  * signal is raised here, before the call goes on: the handler (or the end of
- * the process) then sees the files as they stand just before this event.
+ * the process) then sees the files as they stand just before this event;
+ * SIGKILL ends the process there and then, as the OOM killer would.
  * full mode: the n-th event fails whatever its kind; after it, only the
  * writes (write_like) fail, as on a disk that stays full, while truncations,
  * syncs and closes succeed. Errors are kept simple: every failure is ENOSPC. */
@@ -204,6 +217,8 @@ static enum outcome event(int fd, int write_like) {
         return GO_ON;
     }
     errno = saved_errno;
+    if (write_like && fd < MARKED_DESCRIPTORS)
+        __atomic_store_n(&g_wrote[fd], 1, __ATOMIC_SEQ_CST);
     number = __atomic_add_fetch(&g_events, 1, __ATOMIC_SEQ_CST);
     if (g_at == 0 || number < g_at)
         return GO_ON;
@@ -271,13 +286,33 @@ int fdatasync(int fd) {
     return REAL(fdatasync)(fd);
 }
 
+/* Whether the descriptor wrote since it was opened; unmarks it. */
+static int wrote_through(int fd) {
+    if (fd < 0)
+        return 0;
+    if (fd >= MARKED_DESCRIPTORS)
+        return 1;
+    return __atomic_exchange_n(&g_wrote[fd], 0, __ATOMIC_SEQ_CST);
+}
+
 /* A failed close still closes, as Linux does when it reports a deferred
  * write error there: a program that retried the close would close another
- * descriptor, and a test must be able to see that it does not. */
+ * descriptor, and a test must be able to see that it does not. And it loses
+ * what was put off, as on a network file system or a full quota: a file
+ * written through the descriptor is cut to half its size (its last bytes
+ * are gone) before the real close; one only read or truncated through it
+ * loses nothing. */
 int close(int fd) {
     /* The path is read here, while the descriptor still names the file. */
     const enum outcome outcome = event(fd, 0);
-    const int result = REAL(close)(fd);
+    const int wrote = wrote_through(fd);
+    struct stat status;
+    int result;
+    if (outcome == FAIL && wrote && fstat(fd, &status) == 0 &&
+        REAL(ftruncate)(fd, status.st_size / 2) != 0) {
+        /* a file that cannot be cut keeps its bytes; the close still fails */
+    }
+    result = REAL(close)(fd);
     if (outcome == FAIL)
         return (int)no_space();
     return result;

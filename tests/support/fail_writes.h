@@ -12,16 +12,21 @@
 //       in the process. Without it the shim counts nothing and changes nothing.
 //   KO_FAIL_AT=<n>  The n-th event fails with ENOSPC: a write writes nothing
 //       and returns -1, ftruncate/fsync/fdatasync return -1, close really
-//       closes the descriptor, then returns -1. Without it, events are only
-//       counted.
+//       closes the descriptor, then returns -1. A close that fails loses what
+//       a real one puts off and loses (on a network file system, or over a
+//       quota): a file written through that descriptor (a counted write,
+//       pwrite, pwrite64 or writev since it was opened) is first cut to half
+//       its size, its last bytes gone; one only read or truncated through it
+//       keeps its bytes. Without it, events are only counted.
 //   KO_FAIL_MODE=once|full  once (the default): only the n-th event fails.
 //       full: the disk stays full: the n-th event fails whatever its kind and
 //       every later write, pwrite, pwrite64 and writev fails too; later
 //       truncations, syncs and closes succeed.
-//   KO_FAIL_SIGNAL=INT|TERM|HUP  Instead of failing, the n-th event raises
-//       the signal in the process, then goes on normally (no event fails,
-//       whatever the mode). The files stand as they were just before that
-//       event when the handler runs or the process ends.
+//   KO_FAIL_SIGNAL=INT|TERM|HUP|KILL  Instead of failing, the n-th event
+//       raises the signal in the process, then goes on normally (no event
+//       fails, whatever the mode). The files stand as they were just before
+//       that event when the handler runs or the process ends. KILL cannot be
+//       caught: the process ends there, as the OOM killer ends it.
 //   KO_FAIL_COUNT_FILE=<path>  At a normal exit (exit or a return from
 //       main) the number of events counted is written there as a decimal
 //       line. A process ended by a signal or by _exit leaves none.

@@ -1,6 +1,8 @@
 // The program fail_writes_test preloads the shim into: it writes a file
 // through every intercepted call, another through a fopencookie stream,
-// a third outside the shim's folder and a line to standard output, and prints
+// closes a third that it opened and never wrote through its descriptor,
+// writes a fourth outside the shim's folder and a line to standard output,
+// and prints
 // what each call gave back, one line each, so that the test reads the run as
 // a transcript.
 //   fail_writes_probe <folder> <outside folder> [--handle]
@@ -132,6 +134,15 @@ int main(int argc, char** argv) {
     }
     std::fputs("stream\n", stream);
     report(std::string("fclose ") + std::to_string(std::fclose(stream)));
+
+    // Written through the C library's own stream, which the shim does not
+    // see; then opened and closed without a write.
+    FILE* plain = std::fopen((folder + "/d.dat").c_str(), "w");
+    if (plain == nullptr || std::fputs("kept", plain) < 0 || std::fclose(plain) != 0) {
+        std::perror("d.dat");
+        return 1;
+    }
+    close_step("unwritten close", open((folder + "/d.dat").c_str(), O_RDWR));
 
     const int outside_fd = open_new(outside + "/c.dat");
     step("outside write", outside_fd, [&] { return write(outside_fd, "abc", 3); });

@@ -22,7 +22,8 @@ struct probe_event {
     bool write_like;    // fails again on a disk that stays full
 };
 
-// The probe's events in their order: file a.dat, then the stream of b.txt.
+// The probe's events in their order: file a.dat, the stream of b.txt, then
+// the close of d.dat, which the probe never wrote through that descriptor.
 const probe_event events[] = {
     {"write 3", "write -1 ENOSPC unchanged", true},
     {"writev 3", "writev -1 ENOSPC unchanged", true},
@@ -35,6 +36,7 @@ const probe_event events[] = {
     {"close 0 closed", "close -1 ENOSPC closed", false},
     {"stream write 7", "stream write -1 ENOSPC unchanged", true},
     {"stream close 0 closed", "stream close -1 ENOSPC closed", false},
+    {"unwritten close 0 closed", "unwritten close -1 ENOSPC closed", false},
 };
 const long event_count = sizeof events / sizeof events[0];
 
@@ -99,6 +101,7 @@ TEST_F(FailWrites, CountsTheEventsOfARunWithoutChangingIt) {
     EXPECT_EQ(ko_test::read_fail_count(count_file), event_count);
     EXPECT_EQ(ko_test::read_file(inside + "/a.dat"), "abcdefgh");
     EXPECT_EQ(ko_test::read_file(inside + "/b.txt"), "stream\n");
+    EXPECT_EQ(ko_test::read_file(inside + "/d.dat"), "kept");
 }
 
 // Every kind of call among them: write, writev, pwrite, pwrite64, ftruncate,
@@ -132,12 +135,37 @@ TEST_F(FailWrites, RaisesTheSignalAtTheEventAndGoesOn) {
     }
 }
 
-// Raised before the call goes on: the file stands as the earlier events left it.
+// Raised before the call goes on: the file stands as the earlier events left
+// it. SIGKILL ends even a program that handles the others.
 TEST_F(FailWrites, ASignalNotHandledEndsTheProgramBeforeItsEvent) {
-    EXPECT_EQ(run(4, ko_test::fail_mode::once, "TERM"),
-              "write 3\nwritev 3\npwrite 3\nexit " + std::to_string(128 + SIGTERM) + "\n");
-    EXPECT_EQ(ko_test::read_file(inside + "/a.dat"), "abcdefghi");
-    EXPECT_EQ(ko_test::read_fail_count(count_file), -1); // no normal exit
+    const struct {
+        const char* name;
+        int number;
+        const char* arguments;
+    } cases[] = {{"TERM", SIGTERM, ""}, {"KILL", SIGKILL, " --handle"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(4, ko_test::fail_mode::once, c.name, c.arguments),
+                  "write 3\nwritev 3\npwrite 3\nexit " + std::to_string(128 + c.number) + "\n");
+        EXPECT_EQ(ko_test::read_file(inside + "/a.dat"), "abcdefghi");
+        EXPECT_EQ(ko_test::read_fail_count(count_file), -1); // no normal exit
+    }
+}
+
+// A failed close loses the last half of a file written through its
+// descriptor, as a deferred write lost at close does; a file only opened
+// and closed keeps its bytes.
+TEST_F(FailWrites, AFailedCloseLosesTheEndOfWhatItsDescriptorWrote) {
+    const struct {
+        long at;
+        const char* file;
+        const char* left;
+    } cases[] = {{9, "/a.dat", "abcd"}, {11, "/b.txt", "str"}, {12, "/d.dat", "kept"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(run(c.at), expected(c.at));
+        EXPECT_EQ(ko_test::read_file(inside + c.file), c.left);
+    }
 }
 
 // The calls on the outside file are events when their folder is the shim's.
@@ -160,7 +188,7 @@ TEST_F(FailWrites, AMalformedVariableIsToldAndChangesNothing) {
         {env + "KO_FAIL_AT=3x ", "KO_FAIL_AT=\"3x\" is not an event number from 1"},
         {env + "KO_FAIL_AT=0 ", "KO_FAIL_AT=\"0\" is not an event number from 1"},
         {env + "KO_FAIL_MODE=empty ", "KO_FAIL_MODE=\"empty\" is not once or full"},
-        {env + "KO_FAIL_SIGNAL=KILL ", "KO_FAIL_SIGNAL=\"KILL\" is not INT, TERM or HUP"},
+        {env + "KO_FAIL_SIGNAL=STOP ", "KO_FAIL_SIGNAL=\"STOP\" is not INT, TERM, HUP or KILL"},
         {ko_test::fail_writes_env(1, "in", ko_test::fail_mode::once, "", count_file),
          "KO_FAIL_UNDER=\"in\" is not an absolute path"},
         {env + "KO_FAIL_UNDER= KO_FAIL_AT=1 ", nullptr}, // not asked for: silent

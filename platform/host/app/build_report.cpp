@@ -120,9 +120,10 @@ void take(recorded_output& output, const ko_win::output_file& file, const std::s
 // .shp, .shx and .dbf), then writes its features, and its projection file
 // (.prj) last, after the output's last feature and, for the relief and the
 // graphs, after their axis and label files; the host writes a shapefile's
-// index and headers when it closes or flushes it. So an output is whole when
-// its .prj was written after the last of its other files was opened, and
-// none of its files was refused, or failed in a write or close, then or
+// index and headers before the next file is opened, or when it closes or
+// flushes it, and notes a failure against that file. So an output is whole
+// when its .prj was written after the last of its other files was opened,
+// and none of its files was refused, or failed in a write or close, then or
 // later.
 std::vector<recorded_output> recorded_outputs(const std::vector<ko_win::output_file>& record) {
     std::vector<recorded_output> outputs;

@@ -66,7 +66,8 @@ struct build_outcome {
 
 // Ends the record of one build, given whether the system reported it built.
 // The shapefiles the host made and still holds are finished first (their
-// index and headers written, once, and the files written through closed),
+// index and headers written if they are not yet, and the files written
+// through closed),
 // so that every file of every output has been written and closed when the
 // outputs are judged. After a failure the outputs the build
 // made and did not complete are removed: only the files it made, and only

@@ -20,22 +20,30 @@
 namespace ko_host {
 
 // Registers a class object for every host class (CoRegisterClassObject), so
-// that CoCreateInstance of a host class identifier makes a host object. Call
-// it on a thread that has initialised COM (CoInitialize). A second call while
-// registered changes nothing. On a failure nothing stays registered.
+// that CoCreateInstance of a host class identifier makes a host object, and
+// makes flush_shapefiles the Windows stand-in's output-opening handler: the
+// shapefiles stored into are written whole before any file is opened to be
+// written, so that an output the system is through with (it goes on to its
+// projection file or its next output) is whole on disk. Call it on a thread
+// that has initialised COM (CoInitialize). A second call while registered
+// changes nothing. On a failure nothing stays registered.
 HRESULT register_classes();
 
-// Revokes what register_classes registered; objects made before stay alive.
+// Revokes what register_classes registered, and gives back the output-
+// opening handler it replaced; objects made before stay alive.
 void revoke_classes();
 
-// Writes the headers and index files of every shapefile the host holds open,
-// so that other readers see the features stored so far. A shapefile is also
-// written completely when its last feature class object goes.
+// Writes the headers and index files of every shapefile the host holds open
+// and has stored into since it last wrote them, so that other readers see
+// the features stored so far: once for all the features stored, not once a
+// feature. A shapefile is also written completely when its last feature
+// class object goes.
 void flush_shapefiles();
 
 // Ends the writing of every shapefile the host made and still holds open (a
 // new map's layer holds the relief the build wrote): its index and headers
-// are written, once, the files it was written through are closed, and it is
+// are written if they are not yet (flush_shapefiles), the files it was
+// written through are closed, and it is
 // read from then on through files opened to be read. So a write or close of
 // any of them that fails is in the record of output files when a host
 // judges a build, not when the program ends. New features can no longer be

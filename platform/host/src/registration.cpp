@@ -76,6 +76,19 @@ std::vector<DWORD>& cookies() {
     return registered;
 }
 
+// Whether the host's flush is the output-opening handler while its classes
+// are registered, and the handler it replaced, given back when they are
+// revoked.
+struct opening_handler {
+    bool installed = false;
+    ko_win::output_opening_handler previous;
+};
+
+opening_handler& own_opening_handler() {
+    static opening_handler handler;
+    return handler;
+}
+
 } // namespace
 
 HRESULT register_classes() {
@@ -92,6 +105,12 @@ HRESULT register_classes() {
         }
         cookies().push_back(cookie);
     }
+    // The system opens its next output file once it is through with the
+    // shapefiles it stored before: they are written whole then, so that a
+    // kill while a later output is written leaves them whole.
+    opening_handler& own = own_opening_handler();
+    own.previous = ko_win::set_output_opening_handler(flush_shapefiles);
+    own.installed = true;
     return S_OK;
 }
 
@@ -99,6 +118,10 @@ void revoke_classes() {
     for (DWORD cookie : cookies())
         CoRevokeClassObject(cookie);
     cookies().clear();
+    opening_handler& own = own_opening_handler();
+    if (own.installed)
+        ko_win::set_output_opening_handler(std::move(own.previous));
+    own = opening_handler();
 }
 
 void flush_shapefiles() {

@@ -233,6 +233,20 @@ public:
     logging& operator=(const logging&) = delete;
 };
 
+// Keeps a creation's log out of the way while it lives: a shapefile written
+// out as another's files are opened (before they are made) is no part of
+// that creation, and a write of it that fails is its own file's failure.
+class not_logging {
+public:
+    not_logging() : saved_(g_creation) { g_creation = nullptr; }
+    ~not_logging() { g_creation = saved_; }
+    not_logging(const not_logging&) = delete;
+    not_logging& operator=(const not_logging&) = delete;
+
+private:
+    creation_log* saved_;
+};
+
 // A write that fails while a shapefile is created is why the creation
 // failed (shapelib says nothing of it). A stream of the C library's own
 // notes its first failure in the record of output files; a checked one has
@@ -561,12 +575,16 @@ std::u16string shapefile::decode(const char* text) const {
 
 // The index and the headers are written here once for what was written
 // before, and not again at close: shapelib writes them at close only while
-// it counts the files as updated since. DBFUpdateHeader has flushed the
-// table's stream, so its descriptor holds every byte, and shapelib places
-// the stream anew before each transfer.
+// it counts the files as updated since. SHPWriteHeader flushes the streams
+// of the .shp and the .shx, and DBFUpdateHeader writes the record it holds
+// and flushes the table's stream, so the descriptors hold every byte (a
+// kill from then on loses none), and shapelib places the streams anew
+// before each transfer. A flush may come while another shapefile is being
+// created (as its files are opened): its failures stay its own.
 void shapefile::flush() {
     if (read_only_)
         return;
+    const not_logging own_failures;
     if (shp_->bUpdated) {
         SHPWriteHeader(shp_);
         shp_->bUpdated = FALSE;

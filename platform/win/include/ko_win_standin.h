@@ -40,6 +40,17 @@ sleep_handler set_sleep_handler(sleep_handler handler);
 using debug_output_handler = std::function<void(const char*)>;
 debug_output_handler set_debug_output_handler(debug_output_handler handler);
 
+// Called before every opening of a file to be written (open_output_file: the
+// run-time library's fopen for writing, a host's own outputs), before the
+// file is looked at or made. A program opens its next output once it is
+// through with those it wrote before, so a host completes on disk here what
+// it holds unwritten (a shapefile's index and headers): a file that follows
+// an output on disk means that output is whole. A failure it meets goes into
+// the record of output files, against its own file. Not called again for an
+// opening made from within it. Default: nothing.
+using output_opening_handler = std::function<void()>;
+output_opening_handler set_output_opening_handler(output_opening_handler handler);
+
 // --- Code pages. The ANSI code page is 1251 unless set; false when the code
 // page is unknown (the setting is then unchanged).
 bool set_ansi_code_page(UINT code_page);
@@ -104,7 +115,8 @@ bool read_input_file(const std::string& native, size_t max_size, std::string& co
 // with EMLINK, anything but a regular file with EINVAL. O_TRUNC empties the
 // file only once it has passed. The descriptor, or -1 with errno. created,
 // when given, tells whether this opening made the file (it was not there):
-// with O_CREAT the file is then first asked for as a new one.
+// with O_CREAT the file is then first asked for as a new one. The output-
+// opening handler (set_output_opening_handler) runs first.
 int open_output_file(const std::string& native, int flags, bool* created = nullptr);
 // Writes all of the text to the descriptor, going on after an interrupted
 // write; false with errno when a write fails.

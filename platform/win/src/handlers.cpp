@@ -1,4 +1,5 @@
-// Handlers for the user interface: message boxes, waits and debug output.
+// Handlers for the user interface: message boxes, waits and debug output;
+// and the host's before an output is opened.
 #include "handlers.h"
 
 #include <mutex>
@@ -9,6 +10,7 @@ std::mutex g_mutex;
 message_box_handler g_message_box;
 sleep_handler g_sleep;
 debug_output_handler g_debug_output;
+output_opening_handler g_output_opening;
 
 template <class H> H exchange(H& slot, H handler) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -31,6 +33,9 @@ sleep_handler set_sleep_handler(sleep_handler handler) {
 debug_output_handler set_debug_output_handler(debug_output_handler handler) {
     return exchange(g_debug_output, std::move(handler));
 }
+output_opening_handler set_output_opening_handler(output_opening_handler handler) {
+    return exchange(g_output_opening, std::move(handler));
+}
 
 namespace handlers {
 message_box_handler message_box() {
@@ -41,6 +46,9 @@ sleep_handler sleep() {
 }
 debug_output_handler debug_output() {
     return read(g_debug_output);
+}
+output_opening_handler output_opening() {
+    return read(g_output_opening);
 }
 } // namespace handlers
 

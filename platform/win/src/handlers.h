@@ -8,4 +8,5 @@ namespace ko_win::handlers {
 message_box_handler message_box();
 sleep_handler sleep();
 debug_output_handler debug_output();
+output_opening_handler output_opening();
 } // namespace ko_win::handlers

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "descriptor.h"
+#include "handlers.h"
 #include "ko_win_standin.h"
 
 namespace ko_win {
@@ -21,13 +22,32 @@ namespace ko_win {
 using descriptor::blocking;
 using descriptor::refuse;
 
-int open_output_file(const std::string& native, int flags, bool* created) {
+namespace {
+
+// The host's handler, once for an opening: not again for an opening it
+// makes itself, which would find what it is completing half done.
+void before_output_opening() {
+    static thread_local bool running = false;
+    if (running)
+        return;
+    const output_opening_handler handler = handlers::output_opening();
+    if (!handler)
+        return;
+    struct running_while {
+        bool& flag;
+        explicit running_while(bool& f) : flag(f) { flag = true; }
+        ~running_while() { flag = false; }
+    } during(running);
+    handler();
+}
+
+int open_output(const std::string& native, int flags, bool* created) {
     if (created != nullptr) {
         *created = false;
         if ((flags & (O_CREAT | O_EXCL)) == O_CREAT) {
             // Asked for as a new file first: only then is it known to be this
             // opening's own. One that is there is then opened as it stands.
-            const int fd = open_output_file(native, flags | O_EXCL, created);
+            const int fd = open_output(native, flags | O_EXCL, created);
             if (fd >= 0 || errno != EEXIST)
                 return fd;
             flags &= ~O_CREAT;
@@ -57,6 +77,15 @@ int open_output_file(const std::string& native, int flags, bool* created) {
     if (created != nullptr)
         *created = opened >= 0 && made;
     return opened;
+}
+
+} // namespace
+
+// The handler runs before the file is made, so that what it completes is on
+// disk before any file that follows it.
+int open_output_file(const std::string& native, int flags, bool* created) {
+    before_output_opening();
+    return open_output(native, flags, created);
 }
 
 bool write_all(int fd, const std::string& text) {

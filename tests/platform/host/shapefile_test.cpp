@@ -2,7 +2,9 @@
 // stored and searched, values of every kind, read back by shapelib and ogrinfo.
 #include <shapefil.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -872,6 +874,36 @@ TEST(HostShapefile, AFlushLetsOtherReadersSeeTheStoredFeatures) {
     EXPECT_EQ(3, count);
 }
 
+// A shapefile stored into gets its index and headers when the next file is
+// opened to be written (the system is through with it then): once for all
+// its features, not once a feature, and not again while nothing more was
+// stored. Written once a feature, the index of n features would cost n * n.
+TEST(HostShapefile, TheIndexIsWrittenOnceForAllFeaturesWhenTheNextFileIsOpened) {
+    temp_folder dir;
+    auto c =
+        create_class(open_workspace(dir.path()), "many", make_fields(esriGeometryPolyline, {}));
+    const std::string shx = dir.file("many.shx");
+    const auto open_next = [&](const char* name) {
+        const int fd = ko_win::open_output_file(dir.file(name), O_WRONLY | O_CREAT | O_TRUNC);
+        EXPECT_GE(fd, 0) << name;
+        EXPECT_EQ(0, ::close(fd)) << name;
+    };
+    const size_t features = 1000, header = 100, entry = 8;
+    for (size_t i = 0; i < features; ++i)
+        store_line(c, double(i));
+    EXPECT_EQ(header, read_file(shx).size());
+    open_next("many.prj");
+    EXPECT_EQ(header + entry * features, read_file(shx).size());
+    // A mark in the first entry, which an index written again would undo.
+    {
+        std::fstream index(shx, std::ios::in | std::ios::out | std::ios::binary);
+        index.seekp(header);
+        index << "mark";
+    }
+    open_next("next.shp");
+    EXPECT_EQ("mark", read_file(shx).substr(header, 4));
+}
+
 TEST(HostShapefile, AnAddedFieldKeepsTheTypeWidthAndDigitsOfItsModel) {
     temp_folder dir;
     auto workspace = open_workspace(dir.path());
@@ -1132,4 +1164,28 @@ TEST(HostShapefile, AStoreAfterAFailedWriteOfTheTableSaysSo) {
         c = nullptr;
     }
     EXPECT_EQ(dir.file("units.dbf") + " was not written in full: " + std::strerror(EFBIG), error);
+}
+
+// The next class is created while the disk is full for the last one's
+// features: the write that fails as the host writes that class before the
+// new files are made is recorded against its own file, and is no failure of
+// the new class, whose files fit.
+TEST(HostShapefile, AFailedWriteOfTheClassBeforeIsNoFailureOfTheNextOne) {
+    temp_folder dir;
+    auto workspace = open_workspace(dir.path());
+    auto before = create_class(workspace, "before", make_fields(esriGeometryPolyline, {}));
+    ASSERT_TRUE(before.IsBound());
+    ko_win::clear_output_files();
+    TComInterface<IFeatureClass> next;
+    {
+        const file_size_limit full(std::filesystem::file_size(dir.file("before.shp")));
+        store_line(before, 1);
+        next = create_class(workspace, "next", make_fields(esriGeometryPolyline, {}));
+    }
+    EXPECT_TRUE(next.IsBound()) << ko_win::take_error_description();
+    std::vector<std::string> failed;
+    for (const ko_win::output_file& file : ko_win::output_files())
+        if (file.write_error != 0)
+            failed.push_back(file.path);
+    EXPECT_EQ(std::vector<std::string>{dir.file("before.shp")}, failed);
 }

@@ -226,6 +226,31 @@ TEST(Crt, TheRecordOfOutputsSaysWhichFileEachOpeningMade) {
     EXPECT_TRUE(ko_win::output_files().empty());
 }
 
+// A host's handler runs before each opening for writing, the file not yet
+// made, and not again for an opening it makes itself (it would recurse for
+// ever); an opening to read does not call it.
+TEST(Crt, TheOutputOpeningHandlerRunsBeforeEachOpeningForWriting) {
+    temp_registry temp;
+    const std::string output = temp.dir + "/out.shp";
+    const std::string own = temp.dir + "/own.shx";
+    std::vector<std::string> calls;
+    const ko_win::output_opening_handler previous = ko_win::set_output_opening_handler([&] {
+        calls.push_back(fs::exists(output) ? "there" : "not there");
+        FILE* f = std::fopen(own.c_str(), "wb");
+        if (f != nullptr)
+            std::fclose(f);
+    });
+    for (const char* mode : {"wb", "r+b", "rb"}) {
+        FILE* f = std::fopen(output.c_str(), mode);
+        EXPECT_NE(nullptr, f) << mode;
+        if (f != nullptr)
+            std::fclose(f);
+    }
+    ko_win::set_output_opening_handler(previous);
+    EXPECT_EQ((std::vector<std::string>{"not there", "there"}), calls);
+    EXPECT_TRUE(fs::exists(own));
+}
+
 } // namespace
 
 // Inputs are read only when they are regular files, and a small file's bound
