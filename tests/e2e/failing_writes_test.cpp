@@ -23,26 +23,15 @@
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
+#include "relief_and_faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ko_test::fail_mode;
 
-// The relief (with its axis and label files) and the faults crossed, into
-// out/; the click plays the same choices, the graphs left out.
-const char* const build_args =
-    "build --document document.json --section-layer sectl --relief-layer physl"
-    " --relief-file out/ramrl.shp --line-cross TECT_faults=out/faults.shp";
-const char* const script = u8R"([
-  {"tab": "Рельеф"}, {"file": "out/ramrl.shp", "in": "Файл с линией рельефа"},
-  {"tab": "Гравика"}, {"pick": "Не выбран", "in": "Слой изолиний"},
-  {"tab": "Магнитка"}, {"pick": "Не выбран", "in": "Слой изолиний"},
-  {"tab": "Засечки линий"}, {"check": "Разломы", "in": "Список слоёв"},
-  {"select": "Разломы", "in": "Список слоёв"},
-  {"file": "out/faults.shp", "in": "Выходной файл"},
-  {"click": "Применить"}
-])";
+const char* const build_args = e2e::relief_and_faults_build;
+const char* const script = e2e::relief_and_faults_script;
 
 const char* const outputs[] = {"faults", "ramrl", "ramrl_axis", "ramrl_text"};
 // Files of the user's that stand beside the faults' output before the build.

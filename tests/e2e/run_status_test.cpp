@@ -19,25 +19,14 @@
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
+#include "relief_and_faults.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The relief (with its axis and label files) and the faults crossed, into
-// out/; the click plays the same choices, the graphs left out.
-const char* const build_args =
-    "build --document document.json --section-layer sectl --relief-layer physl"
-    " --relief-file out/ramrl.shp --line-cross TECT_faults=out/faults.shp";
-const char* const script = u8R"([
-  {"tab": "Рельеф"}, {"file": "out/ramrl.shp", "in": "Файл с линией рельефа"},
-  {"tab": "Гравика"}, {"pick": "Не выбран", "in": "Слой изолиний"},
-  {"tab": "Магнитка"}, {"pick": "Не выбран", "in": "Слой изолиний"},
-  {"tab": "Засечки линий"}, {"check": "Разломы", "in": "Список слоёв"},
-  {"select": "Разломы", "in": "Список слоёв"},
-  {"file": "out/faults.shp", "in": "Выходной файл"},
-  {"click": "Применить"}
-])";
+const char* const build_args = e2e::relief_and_faults_build;
+const char* const script = e2e::relief_and_faults_script;
 
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
