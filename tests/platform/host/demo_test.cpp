@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -221,7 +222,9 @@ TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
 // does nothing, or fails the Release build, ctest to one that prints a
 // summary of CTest's, and the fuzz targets (one for each folder of
 // tests/fuzz/corpus) to ones that execute 2 regressions, then 100 inputs, or
-// fail.
+// fail. An interruption comes as from a terminal's Ctrl-C or a supervisor
+// stopping the run: to every process of the run's own process group, the
+// stand-ins that send it included.
 TEST(Scripts, TestEndsWithOneLineOfWhatPassedOrFailed) {
     std::vector<std::string> targets;
     for (const auto& entry : fs::directory_iterator(KO_SOURCE_DIR "/tests/fuzz/corpus"))
@@ -265,6 +268,20 @@ TEST(Scripts, TestEndsWithOneLineOfWhatPassedOrFailed) {
          "scripts/test: FAILED: fuzz target " + targets.back() +
              " (after 3 tests passed); see above",
          1, true},
+        // Ctrl-C while the tests run, once what CTest printed has been copied
+        // through to the output and the run's file of it.
+        {"interrupted in the tests",
+         "echo '1/3 Test #1: a.B.a ...   Passed    0.01 sec'\n"
+         "n=0\n"
+         "until grep -qs 'a.B.a' \"$TMPDIR\"/test-ctest.*.log || [ $n -ge 600 ]; do\n"
+         "  sleep 0.1; n=$((n + 1))\n"
+         "done\n"
+         "kill -INT 0\nsleep 60\n",
+         "", "", "1/3 Test #1: a.B.a ...   Passed",
+         "scripts/test: FAILED: interrupted (INT) in the tests; see above", 130, false},
+        {"terminated in the Release build", passed_ctest, "kill -TERM 0\nsleep 60\n", "",
+         "100% tests passed, 0 tests failed out of 3\n",
+         "scripts/test: FAILED: interrupted (TERM) in the Release build; see above", 143, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,13 +306,24 @@ TEST(Scripts, TestEndsWithOneLineOfWhatPassedOrFailed) {
                              "*) printf 'Executed a in 1 ms\\nExecuted b in 1 ms\\n';;\n"
                              "esac\n");
 
+        // The run is the leader of a process group of its own, which the
+        // signals go to; this test's own group never receives them. It
+        // starts with their default actions, as from a terminal, even where
+        // this test was started with them ignored (in the background of a
+        // shell without job control), which no shell could trap.
+        struct sigaction ignored_or_not[2], by_default = {};
+        by_default.sa_handler = SIG_DFL;
+        sigaction(SIGINT, &by_default, &ignored_or_not[0]);
+        sigaction(SIGTERM, &by_default, &ignored_or_not[1]);
         int status = -1;
         std::string out = run(
             "PATH='" + bin + "':\"$PATH\" TMPDIR='" + root.path("/tmp") +
                 "' CMAKE_BUILD_PARALLEL_LEVEL=1 CTEST_PARALLEL_LEVEL=1 KO_TEST_BUILD='" +
                 root.path("/build") + "' KO_TEST_RELEASE_BUILD='" + release + "' KO_FUZZ_BUILD='" +
-                root.path("/fuzz") + "' '" KO_SOURCE_DIR "/scripts/test' 2>&1",
+                root.path("/fuzz") + "' setsid -w '" KO_SOURCE_DIR "/scripts/test' 2>&1",
             &status);
+        sigaction(SIGINT, &ignored_or_not[0], nullptr);
+        sigaction(SIGTERM, &ignored_or_not[1], nullptr);
         const std::string all = out;
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
