@@ -13,19 +13,20 @@
 
 namespace controls_test {
 
-// The reference count and the interface lookup of a fake.
+// The reference count and the interface lookup of a fake. A fake deletes
+// itself through its own (final) class when its last reference goes (see
+// KO_FAKE_IUNKNOWN), never through this base: the base lies after the
+// interface in each fake, so a delete through it would reach the object
+// only through the virtual destructor's pointer adjustment, and the
+// optimiser's guess at that call (speculative devirtualisation) frees the
+// base's address in a branch that never runs, which GCC 12 reports as a
+// free of a non-heap object.
 class fake_base {
-public:
-    virtual ~fake_base() = default;
-
 protected:
+    ~fake_base() = default;
     ULONG add_ref() { return ++f_refs; }
-    ULONG release() {
-        ULONG left = --f_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    // The count left after one reference went.
+    ULONG drop_ref() { return --f_refs; }
     // The object as the interface, with a reference; E_NOINTERFACE when the
     // pointer is null.
     static HRESULT give(void* as_interface, IUnknown* unknown, void** object);
@@ -40,7 +41,10 @@ private:
         return add_ref();                                                                          \
     }                                                                                              \
     ULONG STDMETHODCALLTYPE Release() override {                                                   \
-        return release();                                                                          \
+        ULONG left = drop_ref();                                                                   \
+        if (left == 0)                                                                             \
+            delete this;                                                                           \
+        return left;                                                                               \
     }
 
 class fake_geometry final : public Esrigeometry_tlb::IGeometry, public fake_base {

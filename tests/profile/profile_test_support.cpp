@@ -151,7 +151,13 @@ std::string run(const std::string& command, int* status) {
 
 std::string ogrinfo(const std::string& shp_path) {
     ko_host::flush_shapefiles();
-    return run("ogrinfo -ro -so -al '" + shp_path + "'");
+    // Run in the file's folder on the file's name alone: ogrinfo names the
+    // file it opens, and the random letters of a test's temporary folder
+    // ("/tmp/ko_test_rnanQ4") must never meet a word a test looks for in the
+    // summary ("nan").
+    const std::filesystem::path path(shp_path);
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    return run("cd '" + folder + "' && ogrinfo -ro -so -al '" + path.filename().string() + "'");
 }
 
 bool all_finite(const shapefile_content& content) {

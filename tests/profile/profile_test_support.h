@@ -69,7 +69,8 @@ shapefile_content read_shapefile(const std::string& shp_path);
 bool file_exists(const std::string& path);
 // Runs a command, standard errors included; the exit status goes to status.
 std::string run(const std::string& command, int* status = nullptr);
-// ogrinfo's summary of a shapefile (feature count, geometry, fields).
+// ogrinfo's summary of a shapefile (feature count, geometry, fields); it
+// names the file by its name alone, not by its folder.
 std::string ogrinfo(const std::string& shp_path);
 
 // Every coordinate of every shape is finite.

@@ -1,10 +1,12 @@
 #include "support/files.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace ko_test {
@@ -13,8 +15,11 @@ temp_folder::temp_folder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ko_test_XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) != nullptr)
-        f_path = buffer.data();
+    // Without a folder of its own a test would work in the root folder,
+    // where every other test without one would meet its files.
+    if (mkdtemp(buffer.data()) == nullptr)
+        throw std::system_error(errno, std::generic_category(), "no temporary folder " + pattern);
+    f_path = buffer.data();
 }
 
 temp_folder::~temp_folder() {

@@ -8,7 +8,7 @@
 namespace ko_test {
 
 // A new empty folder under the system's temporary folder, removed with
-// everything in it when the object goes; its path is empty when it could not
+// everything in it when the object goes; std::system_error when it cannot
 // be made.
 class temp_folder {
 public:

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -161,12 +162,12 @@ TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
         {"test",
          "",
          {"cmake --build BUILD -j7", "ctest --output-on-failure -j7 --timeout 600",
-          "cmake --build FUZZ -j7"},
+          "cmake --build RELEASE -j7", "cmake --build FUZZ -j7"},
          -1},
         {"test",
          "CMAKE_BUILD_PARALLEL_LEVEL=3 CTEST_PARALLEL_LEVEL=05",
          {"cmake --build BUILD -j3", "ctest --output-on-failure -j5 --timeout 600",
-          "cmake --build FUZZ -j3"},
+          "cmake --build RELEASE -j3", "cmake --build FUZZ -j3"},
          -1},
         {"test", "CTEST_PARALLEL_LEVEL=four", {}, 2},
         {"test", "CMAKE_BUILD_PARALLEL_LEVEL=0", {}, 2},
@@ -177,7 +178,7 @@ TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
         SCOPED_TRACE(std::string(c.script) + " " + c.levels);
         temp_folder root;
         const std::string bin = root.path("/bin"), calls = root.path("/calls");
-        for (const char* folder : {"/bin", "/build", "/fuzz", "/tmp"})
+        for (const char* folder : {"/bin", "/build", "/release", "/fuzz", "/tmp"})
             fs::create_directories(root.path(folder));
         for (const char* tool : {"cmake", "ctest"})
             fake_command(bin, tool, std::string("echo \"") + tool + " $*\" >> '" + calls + "'\n");
@@ -191,13 +192,14 @@ TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
             run("unset CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL; PATH='" + bin +
                     "':\"$PATH\" TMPDIR='" + root.path("/tmp") + "' KO_DEMO_BUILD='" +
                     root.path("/build") + "' KO_TEST_BUILD='" + root.path("/build") +
-                    "' KO_FUZZ_BUILD='" + root.path("/fuzz") + "' KO_REGISTRY_FILE='" +
-                    root.path("/demo.reg") + "' " + c.levels + " '" KO_SOURCE_DIR "/scripts/" +
-                    c.script + "' " +
+                    "' KO_TEST_RELEASE_BUILD='" + root.path("/release") + "' KO_FUZZ_BUILD='" +
+                    root.path("/fuzz") + "' KO_REGISTRY_FILE='" + root.path("/demo.reg") + "' " +
+                    c.levels + " '" KO_SOURCE_DIR "/scripts/" + c.script + "' " +
                     (c.script == std::string("demo") ? root.path("/sample") : "") + " 2>&1",
                 &status);
         std::string made = read_file(calls);
-        for (auto [name, folder] : {std::pair{"BUILD", "/build"}, std::pair{"FUZZ", "/fuzz"}})
+        for (auto [name, folder] : {std::pair{"BUILD", "/build"}, std::pair{"RELEASE", "/release"},
+                                    std::pair{"FUZZ", "/fuzz"}})
             for (size_t at; (at = made.find(root.path(folder) + " ")) != std::string::npos;)
                 made.replace(at, root.path(folder).size(), name);
         size_t from = 0;
@@ -217,9 +219,12 @@ TEST(Scripts, TheirJobsAreTheParallelLevelsOfTheEnvironment) {
 
 // scripts/test ends with one line of what passed, or else of what failed,
 // and its status says the same. The machine's cmake gives way to one that
-// does nothing, ctest to one that prints a summary of CTest's, and the fuzz
-// targets (one for each folder of tests/fuzz/corpus) to ones that execute 2
-// regressions, then 100 inputs, or fail.
+// does nothing, or fails the Release build, ctest to one that prints a
+// summary of CTest's, and the fuzz targets (one for each folder of
+// tests/fuzz/corpus) to ones that execute 2 regressions, then 100 inputs, or
+// fail. An interruption comes as from a terminal's Ctrl-C or a supervisor
+// stopping the run: to every process of the run's own process group, the
+// stand-ins that send it included.
 TEST(Scripts, TestEndsWithOneLineOfWhatPassedOrFailed) {
     std::vector<std::string> targets;
     for (const auto& entry : fs::directory_iterator(KO_SOURCE_DIR "/tests/fuzz/corpus"))
@@ -232,41 +237,62 @@ TEST(Scripts, TestEndsWithOneLineOfWhatPassedOrFailed) {
     struct Case {
         const char* name;
         std::string ctest;   // the body of the stand-in ctest
+        std::string release; // the stand-in cmake's body for the Release build
         std::string failing; // the fuzz target that fails, or ""
         std::string shown;   // in the output
         std::string last;    // the last line of the output
-        bool passes;         // whether the status is 0
-        bool fuzzes;         // whether the fuzz targets run
+        int status;
+        bool fuzzes; // whether the fuzz targets run
     };
     const std::vector<Case> cases = {
-        {"all pass", passed_ctest, "",
+        {"all pass", passed_ctest, "", "",
          "fuzz: passed: " + n + " targets over " + inputs + " inputs (" +
              std::to_string(targets.size() * 2) + " regressions, " +
              std::to_string(targets.size() * 100) + " runs)\n",
          "scripts/test: passed: 3 tests (Debug, ASan, UBSan), " + n + " fuzz targets over " +
              inputs + " inputs",
-         true, true},
+         0, true},
         {"two tests fail",
          "echo '2/3 Test #2: a.B.b ...***Failed    0.01 sec'\necho 'the output of a.B.b'\n"
          "echo '33% tests passed, 2 tests failed out of 3'\necho\n"
          "echo 'The following tests FAILED:'\n"
          "printf '\\t  2 - a.B.b (Failed)\\n\\t  3 - a.B.c (Timeout)\\n'\n"
          "echo 'Errors while running CTest' >&2\nexit 8\n",
-         "", "\t  3 - a.B.c (Timeout)\nErrors while running CTest\n",
-         "scripts/test: FAILED: 2 of 3 tests (a.B.b, a.B.c); see above", false, false},
-        {"a fuzz target fails", passed_ctest, targets.back(),
+         "", "", "\t  3 - a.B.c (Timeout)\nErrors while running CTest\n",
+         "scripts/test: FAILED: 2 of 3 tests (a.B.b, a.B.c); see above", 8, false},
+        {"the Release build fails", passed_ctest, "echo 'error: a warning of -O3' >&2; exit 2\n",
+         "", "error: a warning of -O3\n",
+         "scripts/test: FAILED: the Release build (after 3 tests passed); see above", 2, false},
+        {"a fuzz target fails", passed_ctest, "", targets.back(),
          "fuzz: " + targets.back() + " failed; its whole output is in ",
-         "scripts/test: FAILED: fuzz target " + targets.back() + " (after 3 tests passed); see above",
-         false, true},
+         "scripts/test: FAILED: fuzz target " + targets.back() +
+             " (after 3 tests passed); see above",
+         1, true},
+        // Ctrl-C while the tests run, once what CTest printed has been copied
+        // through to the output and the run's file of it.
+        {"interrupted in the tests",
+         "echo '1/3 Test #1: a.B.a ...   Passed    0.01 sec'\n"
+         "n=0\n"
+         "until grep -qs 'a.B.a' \"$TMPDIR\"/test-ctest.*.log || [ $n -ge 600 ]; do\n"
+         "  sleep 0.1; n=$((n + 1))\n"
+         "done\n"
+         "kill -INT 0\nsleep 60\n",
+         "", "", "1/3 Test #1: a.B.a ...   Passed",
+         "scripts/test: FAILED: interrupted (INT) in the tests; see above", 130, false},
+        {"terminated in the Release build", passed_ctest, "kill -TERM 0\nsleep 60\n", "",
+         "100% tests passed, 0 tests failed out of 3\n",
+         "scripts/test: FAILED: interrupted (TERM) in the Release build; see above", 143, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         temp_folder root;
         const std::string bin = root.path("/bin"), fuzz = root.path("/fuzz/tests/fuzz"),
-                          calls = root.path("/calls");
-        for (const std::string& folder : {bin, fuzz, root.path("/build"), root.path("/tmp")})
+                          release = root.path("/release"), calls = root.path("/calls");
+        for (const std::string& folder :
+             {bin, fuzz, root.path("/build"), release, root.path("/tmp")})
             fs::create_directories(folder);
-        fake_command(bin, "cmake", "exit 0\n");
+        fake_command(bin, "cmake",
+                     "case \"$*\" in \"--build " + release + " \"*)\n" + c.release + "esac\n");
         fake_command(bin, "ctest", "echo \"ctest $*\"\n" + c.ctest);
         fake_command(bin, "dpkg-query", "printf 'install ok installed'\n");
         for (const char* compiler : {"clang-14", "clang++-14"})
@@ -280,20 +306,32 @@ TEST(Scripts, TestEndsWithOneLineOfWhatPassedOrFailed) {
                              "*) printf 'Executed a in 1 ms\\nExecuted b in 1 ms\\n';;\n"
                              "esac\n");
 
+        // The run is the leader of a process group of its own, which the
+        // signals go to; this test's own group never receives them. It
+        // starts with their default actions, as from a terminal, even where
+        // this test was started with them ignored (in the background of a
+        // shell without job control), which no shell could trap.
+        struct sigaction ignored_or_not[2], by_default = {};
+        by_default.sa_handler = SIG_DFL;
+        sigaction(SIGINT, &by_default, &ignored_or_not[0]);
+        sigaction(SIGTERM, &by_default, &ignored_or_not[1]);
         int status = -1;
-        std::string out =
-            run("PATH='" + bin + "':\"$PATH\" TMPDIR='" + root.path("/tmp") +
-                    "' CMAKE_BUILD_PARALLEL_LEVEL=1 CTEST_PARALLEL_LEVEL=1 KO_TEST_BUILD='" +
-                    root.path("/build") + "' KO_FUZZ_BUILD='" + root.path("/fuzz") +
-                    "' '" KO_SOURCE_DIR "/scripts/test' 2>&1",
-                &status);
+        std::string out = run(
+            "PATH='" + bin + "':\"$PATH\" TMPDIR='" + root.path("/tmp") +
+                "' CMAKE_BUILD_PARALLEL_LEVEL=1 CTEST_PARALLEL_LEVEL=1 KO_TEST_BUILD='" +
+                root.path("/build") + "' KO_TEST_RELEASE_BUILD='" + release + "' KO_FUZZ_BUILD='" +
+                root.path("/fuzz") + "' setsid -w '" KO_SOURCE_DIR "/scripts/test' 2>&1",
+            &status);
+        sigaction(SIGINT, &ignored_or_not[0], nullptr);
+        sigaction(SIGTERM, &ignored_or_not[1], nullptr);
         const std::string all = out;
         while (!out.empty() && out.back() == '\n')
             out.pop_back();
         EXPECT_EQ(c.last, out.substr(out.rfind('\n') + 1)) << all;
-        EXPECT_EQ(c.passes, status == 0) << status << "\n" << all;
-        // What CTest and the fuzz script print is shown; the fuzz targets run only
-        // once the tests pass.
+        EXPECT_EQ(c.status, status) << all;
+        // What CTest, the Release build and the fuzz script print is shown;
+        // the fuzz targets run only once the tests pass and the Release build
+        // is made.
         EXPECT_NE(std::string::npos, all.find("ctest --output-on-failure -j1 --timeout 600\n"))
             << all;
         EXPECT_NE(std::string::npos, all.find(c.shown)) << all;
