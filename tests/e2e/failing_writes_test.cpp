@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,23 @@ protected:
         return wrong;
     }
 
+    // Runs every event from 1 to count, a few at once, each on a copy of
+    // its own ("n<event>"): run_at(n, copy) runs it and gives what is wrong
+    // with it ("" for nothing) and its output. A copy found right is removed
+    // again. Empty when every run was right; else how many were wrong and
+    // the first of them, with its output.
+    template <class Run> std::string sweep(unsigned long count, Run run_at) {
+        const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
+            const std::string copy = "n" + std::to_string(n);
+            const auto [wrong, out] = run_at(n, copy);
+            if (wrong.empty())
+                fs::remove_all(root.path("/" + copy));
+            return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + out;
+        });
+        return faults.empty() ? "" : std::to_string(faults.size()) + " of " + std::to_string(count) +
+                                         " runs wrong; the first:\n" + faults.front();
+    }
+
     // Runs every event from 1 to count, a few at once; the faults found.
     template <class Run> std::vector<std::string> every_event(unsigned long count, Run run_at) {
         std::vector<std::string> faults;
@@ -208,16 +226,10 @@ TEST_P(FailingWritesOnRoad, EveryOutputIsWholeOrGoneAndNamed) {
     const fail_mode mode = std::get<1>(GetParam());
     const unsigned long count = reference(road);
     ASSERT_GT(count, 50u) << "the run with room writes its outputs through the checked streams";
-    const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
-        const std::string copy = "n" + std::to_string(n);
+    EXPECT_EQ("", sweep(count, [&](unsigned long n, const std::string& copy) {
         const run_result r = on(road, copy, shim(copy, n, mode));
-        const std::string wrong = fault(copy, r, 0);
-        if (wrong.empty())
-            fs::remove_all(root.path("/" + copy));
-        return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + r.out;
-    });
-    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << count << " runs wrong; the first:\n"
-                                << faults.front();
+        return std::make_pair(fault(copy, r, 0), r.out);
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FailingWritesOnRoad,
@@ -238,18 +250,13 @@ class InterruptedRoad : public FailingWrites, public ::testing::WithParamInterfa
 TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
     const std::string road = GetParam();
     const unsigned long count = reference(road);
-    const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
-        const std::string copy = "n" + std::to_string(n);
+    EXPECT_EQ("", sweep(count, [&](unsigned long n, const std::string& copy) {
         const run_result r = on(road, copy, shim(copy, n, fail_mode::once, "INT"));
         std::string wrong = fault(copy, r, SIGINT);
         if (r.out.find("ko_host " + road + ": interrupted (SIGINT)\n") == std::string::npos)
             wrong += " the interruption not told;";
-        if (wrong.empty())
-            fs::remove_all(root.path("/" + copy));
-        return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + r.out;
-    });
-    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << count << " runs wrong; the first:\n"
-                                << faults.front();
+        return std::make_pair(wrong, r.out);
+    }));
     const struct {
         const char* name;
         int signal;
@@ -272,18 +279,13 @@ class KilledRoad : public FailingWrites, public ::testing::WithParamInterface<co
 TEST_P(KilledRoad, EveryOutputButTheOneBeingWrittenIsWholeOrNotBegun) {
     const std::string road = GetParam();
     const unsigned long count = reference(road);
-    const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
-        const std::string copy = "n" + std::to_string(n);
+    EXPECT_EQ("", sweep(count, [&](unsigned long n, const std::string& copy) {
         const run_result r = on(road, copy, shim(copy, n, fail_mode::once, "KILL"));
         std::string wrong = killed_fault(copy);
         if (r.status == 0)
             wrong += " ended 0 though killed;";
-        if (wrong.empty())
-            fs::remove_all(root.path("/" + copy));
-        return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + r.out;
-    });
-    EXPECT_TRUE(faults.empty()) << faults.size() << " of " << count << " runs wrong; the first:\n"
-                                << faults.front();
+        return std::make_pair(wrong, r.out);
+    }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KilledRoad, ::testing::Values("build", "click"));
