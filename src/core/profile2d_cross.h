@@ -60,13 +60,15 @@ public:
     // A breakpoint at x in each of the upper, lower and curve functions that is
     // defined there; no function changes its shape.
     void add_breakpoint(double x);
-    // Breakpoint pass (flag 0) or ticks from the lower to the upper function
-    // (flag 1); true when the output has at least one part.
+    // Breakpoint pass (flag 0) or ticks from the lower up to the upper function
+    // (flag 1), none where the upper one does not stand above the lower one;
+    // true when the output has at least one part.
     bool cross_lines(const Tko_op2d& object, int pass, Tko_op2d& out);
     void process_line_crossings(Tko_op2d& out, int pass);
     // Breakpoint pass (flag 0) or closed areas between the upper and the lower
-    // function over every inside stretch (flag 1); true when the output has at
-    // least one part.
+    // function over every inside stretch (flag 1), each stretch's area split
+    // into rings where the upper function meets the lower one, and no ring of
+    // no height; true when the output has at least one part.
     bool cross_polygons(const Tko_op2d& object, int pass, Tko_op2d& out);
     void find_polygon_crossings(const Tko_op2d& object);
     void make_stretches(const Tko_op2d& object);
@@ -80,6 +82,9 @@ private:
                                double run, double value);
     Tko_point2d stretch_sample(const Tko_prfseg2d& stretch) const;
     void add_area(double xa, double xb, Tko_op2d& out);
+    void add_area_ring(unsigned from, unsigned to, unsigned& lower_next, Tko_op2d& out);
+    bool meets_lower(const Tko_point2d& upper) const;
+    Tko_point2d on_lower(double x) const;
 
     Tko_pp2d f_section;
     Tko_pp2d f_upper_trace;

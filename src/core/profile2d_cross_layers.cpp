@@ -33,7 +33,9 @@ void Tko_profile2d_cross::process_line_crossings(Tko_op2d& out, int pass) {
         bool upper_defined = false, lower_defined = false;
         f_upper.value_at(x, upper, upper_defined);
         f_lower.value_at(x, lower, lower_defined);
-        if (upper_defined && lower_defined) {
+        // Where the upper function meets the lower one the tick would be one
+        // point twice, a line of no length: left out, as where either is undefined.
+        if (upper_defined && lower_defined && upper > lower) {
             Tko_pp2d* tick = out.add_part();
             tick->resize(2);
             tick->set_point(0, Tko_point2d(x, lower));
@@ -135,16 +137,79 @@ void Tko_profile2d_cross::process_polygon_stretches(Tko_op2d& out, int pass) {
     }
 }
 
-// A closed ring along the upper function from xa to xb and back along the lower
-// one; nothing when either trace fails.
+// The area between the upper and the lower function from xa to xb: one
+// closed ring along the upper function and back along the lower one, split
+// into rings, in order of distance, at every vertex of the upper function
+// where it meets the lower one (the relief at the base of the areas: a pit at
+// the lowest relief value, a contour at 0 between two hills). One ring that
+// touched itself there would be no valid polygon. Nothing when either trace
+// fails.
 void Tko_profile2d_cross::add_area(double xa, double xb, Tko_op2d& out) {
     const bool upper = trace_func(f_upper, xa, xb, f_upper_trace);
     const bool lower = trace_func(f_lower, xa, xb, f_lower_trace);
     if (!upper || !lower) {
         return;
     }
-    Tko_pp2d* area = out.add_part();
-    area->append(f_upper_trace, false);
-    area->append(f_lower_trace, true);
-    area->close_ring();
+    const unsigned last = f_upper_trace.count() - 1;
+    unsigned from = 0;
+    unsigned lower_next = 0;
+    for (unsigned to = 1; to <= last; ++to) {
+        if (to == last || meets_lower(f_upper_trace.point(to))) {
+            add_area_ring(from, to, lower_next, out);
+            from = to;
+        }
+    }
+}
+
+// The point of the upper trace stands on or below the lower function. In a
+// build it never passes below it (the base is the lowest relief value or 0,
+// whichever is lower), so this is where the two meet.
+bool Tko_profile2d_cross::meets_lower(const Tko_point2d& upper) const {
+    return !(upper.y > on_lower(upper.x).y);
+}
+
+// One ring of an area: the upper trace from its vertex `from` to its vertex
+// `to`, then back along the lower trace. An end of the stretch that does not
+// meet the lower function has a vertex of the lower trace of its own; an end
+// where the two meet is one vertex of both edges, taken once, at the lower
+// function's value. A ring whose edges run together from end to end has no
+// height and is not made. The rings come in order of distance: lower_next is
+// the first point of the lower trace that no ring before has passed.
+void Tko_profile2d_cross::add_area_ring(unsigned from, unsigned to, unsigned& lower_next,
+                                        Tko_op2d& out) {
+    const Tko_point2d a = f_upper_trace.point(from);
+    const Tko_point2d b = f_upper_trace.point(to);
+    const bool a_meets = meets_lower(a);
+    const bool b_meets = meets_lower(b);
+    const unsigned n = f_lower_trace.count();
+    while (lower_next < n && (f_lower_trace.point(lower_next).x < a.x ||
+                              (a_meets && f_lower_trace.point(lower_next).x == a.x))) {
+        ++lower_next;
+    }
+    const unsigned lower_first = lower_next;
+    while (lower_next < n && (f_lower_trace.point(lower_next).x < b.x ||
+                              (!b_meets && f_lower_trace.point(lower_next).x == b.x))) {
+        ++lower_next;
+    }
+    if (to - from < 2 && a_meets && b_meets) {
+        return;
+    }
+    Tko_pp2d* ring = out.add_part();
+    for (unsigned i = from; i <= to; ++i) {
+        const Tko_point2d p = f_upper_trace.point(i);
+        ring->add_point((i == from && a_meets) || (i == to && b_meets) ? on_lower(p.x) : p);
+    }
+    for (unsigned i = lower_next; i > lower_first; --i) {
+        ring->add_point(f_lower_trace.point(i - 1));
+    }
+    ring->close_ring();
+}
+
+// The point of the lower function at x, a distance of the traced stretch,
+// where the function is defined.
+Tko_point2d Tko_profile2d_cross::on_lower(double x) const {
+    double lower = 0.0;
+    bool defined = false;
+    f_lower.value_at(x, lower, defined);
+    return Tko_point2d(x, lower);
 }

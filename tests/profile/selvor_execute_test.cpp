@@ -222,9 +222,12 @@ TEST_P(SelvorLevels, FunctionsFrameAndTick) {
     EXPECT_NEAR(c.frame.xmax, frame.xmax, 1e-12);
     EXPECT_NEAR(c.frame.ymax, frame.ymax, 1e-12);
 
+    // A tick of no length (the relief on the base at the fault) is left out,
+    // and the fault with it.
     const shapefile_content ticks = read_shapefile(s.out("ticks.shp"));
-    ASSERT_EQ(1u, ticks.shapes.size());
-    expect_parts({{0.025, c.tick_y0, 0.025, c.tick_y1}}, ticks.shapes[0].parts, 1e-12);
+    ASSERT_EQ(c.tick_y0 == c.tick_y1 ? 0u : 1u, ticks.shapes.size());
+    if (!ticks.shapes.empty())
+        expect_parts({{0.025, c.tick_y0, 0.025, c.tick_y1}}, ticks.shapes[0].parts, 1e-12);
     // The graph is stretched onto the frame, a flat one included: 980 on its
     // bottom, 990 on its top.
     const shapefile_content grav = read_shapefile(s.out("gravl.shp"));
@@ -259,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
                    -0.05},
         // No relief point: a frame of zero height, ticks from 0 to 0.025 L.
         level_case{"NoReliefPoint", {}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0.005},
-        // A relief all at 0: the frame is flat as well.
+        // A relief all at 0: the frame is flat as well, and the relief lies on
+        // the base at the fault: no tick.
         level_case{"AllAtZero", {{20, "0"}, {80, "0"}}, 0, 2.5, box(0, 0, 0.05, 0), 0, 0}),
     [](const ::testing::TestParamInfo<level_case>& info) { return std::string(info.param.name); });
 
