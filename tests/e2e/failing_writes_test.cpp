@@ -9,7 +9,8 @@
 // output whole, one that failed names each output it kept; and the user's
 // own projection and code page files beside the faults' output, which the
 // build writes over in place, are never removed. A kill that cannot be
-// caught leaves every output but the one being written whole on disk.
+// caught leaves every output but the one being written whole on disk. A
+// build that fails or is interrupted leaves no folder it made empty.
 #include <algorithm>
 #include <atomic>
 #include <csignal>
