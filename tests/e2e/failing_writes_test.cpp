@@ -9,7 +9,9 @@
 // output whole, one that failed names each output it kept; and the user's
 // own projection and code page files beside the faults' output, which the
 // build writes over in place, are never removed. A kill that cannot be
-// caught leaves every output but the one being written whole on disk.
+// caught leaves every output but the one being written whole on disk. A
+// build that fails or is interrupted leaves no folder it made empty.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -289,5 +291,73 @@ TEST_P(KilledRoad, EveryOutputButTheOneBeingWrittenIsWholeOrNotBegun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KilledRoad, ::testing::Values("build", "click"));
+
+// A build that fails or is interrupted removes the folders it made for its
+// outputs once they are left empty, on both roads: the faults go into a
+// folder the build makes first (new/, or there/new/ in a folder there/ that
+// was there before the run), the relief after them into ramr/ in it. The
+// folder there before stays, and so does one the build made that holds an
+// output it kept.
+class MadeFolders : public FailingWrites, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Everything under the folder, by relative path, sorted and each
+    // followed by a space; "gone" when the folder is not there.
+    static std::string left_in(const std::string& folder) {
+        if (!fs::exists(folder))
+            return "gone";
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            names.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        std::string left;
+        for (const std::string& name : names)
+            left += name + " ";
+        return left;
+    }
+};
+
+TEST_P(MadeFolders, AFailedBuildLeavesNoFolderItMadeEmpty) {
+    const std::string road = GetParam();
+    const struct {
+        const char* name;
+        const char* folder;      // the outputs' folder
+        const char* fails_under; // the first write under it fails, or raises the signal
+        const char* signal;
+        int status;
+        const char* left; // what the run leaves of the folder's first part (new or there)
+    } cases[] = {
+        {"full", "new", "new", "", 1, "gone"},
+        {"interrupted", "new", "new", "INT", 128 + SIGINT, "gone"},
+        {"there", "there/new", "there/new", "", 1, ""},
+        {"kept", "new", "new/ramr", "", 1,
+         "faults.cpg faults.dbf faults.prj faults.shp faults.shx "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = road + "-" + c.name, folder = root.path("/" + copy) + "/";
+        fs::copy(root.path("/base"), root.path("/" + copy), fs::copy_options::recursive);
+        fs::remove_all(folder + "out");
+        const std::string outputs = c.folder, first = outputs.substr(0, outputs.find('/'));
+        if (first == "there")
+            fs::create_directory(folder + first);
+        const std::string relief = outputs + "/ramr/ramrl.shp";
+        std::string run_args = road == "build" ? build_args : script;
+        for (const auto& [from, to] : {std::make_pair("out/ramrl.shp", relief),
+                                       std::make_pair("out/faults.shp", outputs + "/faults.shp")})
+            run_args.replace(run_args.find(from), std::string(from).size(), to);
+        if (road == "click") {
+            std::ofstream(folder + "script.json", std::ios::binary) << run_args;
+            run_args = "click --document document.json --script script.json";
+        }
+        int status = -1;
+        const std::string out =
+            host(ko_test::fail_writes_env(1, folder + c.fails_under, fail_mode::full, c.signal),
+                 run_args, status, "/" + copy);
+        EXPECT_EQ(c.status, status) << out;
+        EXPECT_EQ(c.left, left_in(folder + first)) << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MadeFolders, ::testing::Values("build", "click"));
 
 } // namespace

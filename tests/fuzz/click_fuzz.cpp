@@ -10,6 +10,12 @@
 // run a whole build), is only read, not played. Nor is a script with a file
 // or folder that leads out of the copy, so that no input writes elsewhere.
 // To watch a script play, give it to ko_host click on the sample.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -58,6 +64,59 @@ bool stays_in(const user_step& step, const std::string& folder) {
     return normal == folder || normal.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
+// The call's result, the call made again while a signal interrupts it
+// (-1 with EINTR): libFuzzer's own signals (the timer of -timeout) come
+// without SA_RESTART, and a file call they cut short is no finding.
+template <class Call> long retried(Call call) {
+    long result;
+    do
+        result = call();
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+[[noreturn]] void copy_failed(const char* what, const std::string& path) {
+    ko_fuzz::fail(std::string("cannot ") + what + " " + path + ": " + std::strerror(errno));
+}
+
+// Copies a regular file by reads and writes, each retried when a signal
+// interrupts it; std::filesystem::copy copies with sendfile, which then
+// fails with EINTR.
+void copy_file(const std::string& from, const std::string& to) {
+    const int in = retried([&] { return ::open(from.c_str(), O_RDONLY | O_CLOEXEC); });
+    if (in < 0)
+        copy_failed("open", from);
+    const int out =
+        retried([&] { return ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
+    if (out < 0)
+        copy_failed("make", to);
+    static char buffer[1 << 16];
+    for (long n; (n = retried([&] { return ::read(in, buffer, sizeof buffer); })) != 0;) {
+        if (n < 0)
+            copy_failed("read", from);
+        for (long done = 0, written; done < n; done += written)
+            if ((written = retried([&] { return ::write(out, buffer + done, n - done); })) < 0)
+                copy_failed("write", to);
+    }
+    ::close(in);
+    // Linux releases the descriptor whatever close returns: it is not retried.
+    if (::close(out) != 0 && errno != EINTR)
+        copy_failed("close", to);
+}
+
+// Copies a folder with its folders and files, which is all the sample holds.
+void copy_folder(const std::string& from, const std::string& to) {
+    if (retried([&] { return ::mkdir(to.c_str(), 0755); }) != 0)
+        copy_failed("make", to);
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::string target = to + "/" + entry.path().filename().string();
+        if (entry.is_directory())
+            copy_folder(entry.path().string(), target);
+        else
+            copy_file(entry.path().string(), target);
+    }
+}
+
 // A copy of the sample document, the current folder while it lives (the
 // fuzzer's own files are written in the folder it was started in).
 class sample_copy {
@@ -65,7 +124,7 @@ public:
     sample_copy()
         : f_root(ko_fuzz::scratch() + "/run"), f_started_in(std::filesystem::current_path()) {
         std::filesystem::remove_all(f_root);
-        std::filesystem::copy(KO_SAMPLE_DIR, f_root, std::filesystem::copy_options::recursive);
+        copy_folder(KO_SAMPLE_DIR, f_root);
         std::filesystem::current_path(f_root);
     }
     ~sample_copy() {

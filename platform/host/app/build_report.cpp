@@ -30,6 +30,7 @@ printed_message_boxes::~printed_message_boxes() {
 
 void start_build_record() {
     ko_win::clear_output_files();
+    ko_win::clear_made_folders();
     ko_host::clear_changed_texts();
     ko_host::clear_read_feature_classes();
 }
@@ -263,6 +264,29 @@ std::vector<std::string> changed_text_warnings(const std::set<std::string>& remo
     return warnings;
 }
 
+// Whether the path, not following a link, still names the folder the build
+// made: one put at its name since is another's.
+bool names_made_folder(const ko_win::made_folder& made) {
+    ko_win::file_identity found;
+    return ko_win::folder_identity(made.path, found) && found.device == made.identity.device &&
+           found.inode == made.identity.inode && found.generation == made.identity.generation;
+}
+
+// After a failed build, once its files are removed: removes each folder the
+// build made that it left empty, the deepest first (the record holds a
+// folder after the one that holds it), so that a folder emptied by the
+// removal of the one in it goes too. rmdir removes no folder that holds
+// anything (an output kept, a user's file put there meanwhile) and follows
+// no link at the name. Nothing of it is told: a folder removed was not
+// there before the build, and one kept holds what the lines name or what
+// the user put there.
+void remove_made_folders() {
+    const std::vector<ko_win::made_folder> made = ko_win::made_folders();
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        if (names_made_folder(*folder))
+            ::rmdir(folder->path.c_str());
+}
+
 } // namespace
 
 build_outcome finish_build_record(bool system_built) {
@@ -274,10 +298,12 @@ build_outcome finish_build_record(bool system_built) {
         outcome.broken = first_broken(outputs);
     outcome.built = system_built && outcome.broken.empty();
     std::set<std::string> removed;
-    if (outcome.built)
+    if (outcome.built) {
         outcome.written = written_shapefiles(record);
-    else
+    } else {
         tell_failure(outputs, outcome, removed);
+        remove_made_folders();
+    }
     outcome.warnings = changed_text_warnings(removed);
     return outcome;
 }

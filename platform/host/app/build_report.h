@@ -71,7 +71,8 @@ struct build_outcome {
 // so that every file of every output has been written and closed when the
 // outputs are judged. After a failure the outputs the build
 // made and did not complete are removed: only the files it made, and only
-// while their names still name those very files.
+// while their names still name those very files; then the folders it made
+// (ko_win::made_folders) that are left empty, on the same terms.
 build_outcome finish_build_record(bool system_built);
 
 // The text (the system's, in UTF-8) with each file of the build that it

@@ -83,10 +83,17 @@ bool DirectoryExists(const String& directory) {
     return stat_native(directory, st) && S_ISDIR(st.st_mode);
 }
 
-// A name the platform does not allow is refused, not made.
+// A name the platform does not allow is refused, not made. A folder made
+// goes into the Windows stand-in's record of folders made, where a host
+// learns what a failed build leaves behind.
 bool CreateDir(const String& directory) {
-    return !directory.empty() && ko_win::valid_path(directory) &&
-           ::mkdir(ko_win::native_path(directory).c_str(), 0777) == 0;
+    if (directory.empty() || !ko_win::valid_path(directory))
+        return false;
+    const std::string native = ko_win::native_path(directory);
+    if (::mkdir(native.c_str(), 0777) != 0)
+        return false;
+    ko_win::note_made_folder(native);
+    return true;
 }
 
 bool ForceDirectories(const String& directory) {

@@ -154,6 +154,26 @@ file_identity identity_of(int fd);
 // identity.
 bool names_file(const std::string& native, const file_identity& identity);
 
+// --- The record of folders made: each folder the class library made
+// (CreateDir, and ForceDirectories through it), not one that was there
+// already, with its identity, in the order made (a folder after the one
+// that holds it); the first 10000. A host that starts a build clears it,
+// and after a failed one removes the folders the build made that it left
+// empty, and only while their names still name those very folders.
+struct made_folder {
+    std::string path; // Linux path, as it was made
+    file_identity identity;
+};
+// Notes the folder just made at the Linux path, with its identity; nothing
+// when no folder is there (not following a link).
+void note_made_folder(const std::string& native);
+std::vector<made_folder> made_folders();
+void clear_made_folders();
+// The identity of the folder at the Linux path, not following a link at its
+// name; false when no folder is there or it cannot be looked at. The same
+// folder gives the same identity each time it is asked.
+bool folder_identity(const std::string& native, file_identity& identity);
+
 // --- The record of output files: every file the run-time library's fopen
 // opened or refused to open for writing (the system's own writers and its
 // projection files), every file a host notes it made for the system

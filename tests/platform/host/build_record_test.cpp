@@ -1,7 +1,9 @@
 // The host application's record of one build (app/build_report.h) on files
-// made here as a build makes them: what a failed build removes is only what
-// it made, and only while the name still names that very file.
+// and folders made here as a build makes them: what a failed build removes
+// is only what it made, and only while the name still names that very file
+// or folder.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +85,47 @@ TEST(BuildRecord, AnOutputWithAFailedWriteFailsABuildReportedBuilt) {
         EXPECT_FALSE(std::filesystem::exists(dir.file(std::string("cut") + ext))) << ext;
         EXPECT_TRUE(std::filesystem::exists(dir.file(std::string("whole") + ext))) << ext;
     }
+}
+
+// A folder made new, as the class library makes an output's folder, and
+// noted so.
+void make_noted_folder(const std::string& path) {
+    ASSERT_EQ(0, ::mkdir(path.c_str(), 0777)) << path;
+    ko_win::note_made_folder(path);
+}
+
+// A failed build removes the folders it made once they are left empty, the
+// deepest first; it keeps a folder that was there before, one that holds a
+// user's file put there meanwhile (and so the one that holds it), one that
+// another folder took the place of, and a link put at a folder's name, with
+// the folder it leads to. A build that built removes none.
+TEST(BuildRecord, AFailedBuildRemovesOnlyTheEmptyFoldersItMade) {
+    namespace fs = std::filesystem;
+    temp_folder dir;
+    ASSERT_TRUE(fs::create_directories(dir.file("before/target")));
+    ko_host_app::start_build_record();
+    for (const char* made : {"before/a", "before/a/b", "before/a/b/c", "kept", "kept/user",
+                             "kept/empty", "replaced", "link"})
+        make_noted_folder(dir.file(made));
+    std::ofstream(dir.file("kept/user/notes.txt")) << "the user's";
+    fs::rename(dir.file("replaced"), dir.file("moved"));
+    fs::create_directory(dir.file("replaced"));
+    fs::remove(dir.file("link"));
+    fs::create_directory_symlink(dir.file("before/target"), dir.file("link"));
+
+    ko_host_app::finish_build_record(false);
+    for (const char* gone : {"before/a", "kept/empty"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file(gone)))) << gone;
+    for (const char* there :
+         {"before", "before/target", "kept/user/notes.txt", "replaced", "moved"})
+        EXPECT_TRUE(fs::is_directory(dir.file(there)) || fs::is_regular_file(dir.file(there)))
+            << there;
+    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
+
+    ko_host_app::start_build_record();
+    make_noted_folder(dir.file("built"));
+    EXPECT_TRUE(ko_host_app::finish_build_record(true).built);
+    EXPECT_TRUE(fs::is_directory(dir.file("built")));
 }
 
 } // namespace

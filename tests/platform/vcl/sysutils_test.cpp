@@ -101,6 +101,27 @@ TEST_F(Files, ExistenceThroughThePathLayer) {
     EXPECT_FALSE(DirectoryExists(ansi + "\\a?b"));
 }
 
+// The record of folders made holds each folder ForceDirectories made, the
+// outer first, with the identity of the folder made, and none that was
+// there before or that it could not make.
+TEST_F(Files, ForceDirectoriesRecordsOnlyTheFoldersItMade) {
+    ASSERT_TRUE(ForceDirectories(dir_ + "\\there"));
+    ko_win::clear_made_folders();
+    ASSERT_TRUE(ForceDirectories(dir_ + "\\there\\new\\deeper\\"));
+    EXPECT_TRUE(ForceDirectories(dir_ + "\\there\\new"));     // there now
+    EXPECT_FALSE(ForceDirectories(dir_ + "\\there\\a?b\\c")); // not allowed, not made
+    const std::vector<ko_win::made_folder> made = ko_win::made_folders();
+    ASSERT_EQ(2u, made.size());
+    EXPECT_EQ(dir_ + "/there/new", made[0].path);
+    EXPECT_EQ(dir_ + "/there/new/deeper", made[1].path);
+    struct stat st;
+    ASSERT_EQ(0, ::stat(made[1].path.c_str(), &st));
+    EXPECT_EQ(static_cast<unsigned long long>(st.st_ino), made[1].identity.inode);
+    EXPECT_EQ(static_cast<unsigned long long>(st.st_dev), made[1].identity.device);
+    ko_win::clear_made_folders();
+    EXPECT_TRUE(ko_win::made_folders().empty());
+}
+
 TEST(Numbers, IntFloatAndGuidTexts) {
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(int64_t(1) << 40), "1099511627776");
