@@ -165,7 +165,7 @@ TEST_P(RunStatus, AReportWithoutAReaderEndsOneWithEverythingDone) {
 TEST_P(RunStatus, ASignalIgnoredAtTheStartStaysIgnored) {
     const std::string road = GetParam();
     const auto with_room = room(road);
-    for (const char* signal : {"HUP", "INT"}) {
+    for (const char* signal : {"HUP", "INT", "QUIT"}) {
         const std::string folder = copy(road + "-" + signal);
         int status = -1;
         const std::string out =
@@ -175,6 +175,51 @@ TEST_P(RunStatus, ASignalIgnoredAtTheStartStaysIgnored) {
                  args(road), status, folder);
         EXPECT_EQ(0, status) << signal << "\n" << out;
         EXPECT_EQ(with_room, contents(folder + "/out")) << signal;
+    }
+}
+
+// SIGQUIT (Ctrl-\) interrupts a run as SIGINT does. Raised at the first
+// write of the gravity graph, and halfway through the graphs' files, it
+// leaves each output whole or removed and named, saves no document and ends
+// 131; its default action would end the run there, the graph's files cut
+// and nothing said.
+TEST_P(RunStatus, SigquitInterruptsTheRunAsTheOtherSignalsDo) {
+    const std::string road = GetParam();
+    // The sample's section, relief and gravity graph: by the build's
+    // options, and the dialog's defaults, which add the magnetic graph.
+    const std::string graphs =
+        road == "build" ? "build --document document.json --section-layer sectl --relief-layer "
+                          "physl --relief-file geols1/ramr/ramrl.shp --grav-layer gravl "
+                          "--grav-file geols1/gfys/gravl.shp --save saved.json"
+                        : "click --document document.json --save saved.json";
+    const std::string counted = copy(road + "-graphs");
+    const std::string count_file = root.path("/count-" + road);
+    int status = -1;
+    std::string out = host(ko_test::fail_writes_env(0, counted + "/geols1/gfys",
+                                                    ko_test::fail_mode::once, "", count_file),
+                           graphs, status, counted);
+    ASSERT_EQ(0, status) << out;
+    const auto with_room = contents(counted + "/geols1");
+    const long events = ko_test::read_fail_count(count_file);
+    ASSERT_GT(events, 10) << "the graphs are written through the checked streams";
+    for (const unsigned long at : {1ul, static_cast<unsigned long>(events / 2)}) {
+        const std::string folder = copy(road + "-quit-" + std::to_string(at));
+        out = host(
+            ko_test::fail_writes_env(at, folder + "/geols1/gfys", ko_test::fail_mode::once, "QUIT"),
+            graphs, status, folder);
+        EXPECT_EQ(131, status) << at << "\n" << out;
+        EXPECT_TRUE(has(out, "ko_host " + road + ": interrupted (SIGQUIT)\n")) << at << "\n" << out;
+        EXPECT_FALSE(fs::exists(folder + "/saved.json")) << at;
+        const auto left = contents(folder + "/geols1");
+        for (const auto& [name, content] : left)
+            EXPECT_TRUE(with_room.count(name) && with_room.at(name) == content)
+                << at << ": " << name << " is not as a run with room wrote it\n"
+                << out;
+        EXPECT_TRUE(left.count("ramr/ramrl.shp")) << at << ": the relief, whole, is kept";
+        if (at == 1) {
+            EXPECT_FALSE(left.count("gfys/gravl.shp")) << out;
+            EXPECT_TRUE(has(out, "not written: " + folder + "/geols1/gfys/gravl.shp")) << out;
+        }
     }
 }
 
