@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,102 @@ TEST_P(RunStatus, AReportWithoutAReaderEndsOneWithEverythingDone) {
         fs::remove_all(folder + "/out");
         EXPECT_EQ(sample, contents(folder)) << why << ": the sample's files changed";
     }
+}
+
+// Waits up to a minute for the process to be ko_host asleep (state S), or
+// to have ended.
+void wait_until_ko_host_sleeps(pid_t pid) {
+    for (int i = 0; i < 6000; ++i) {
+        // "<pid> (<name>) <state letter> ..."
+        const std::string stat = ko_test::read_file("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+            (stat[close + 2] == 'S' && stat.find("(ko_host)") != std::string::npos))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// ko_host with its standard output a pipe that is full and that no one
+// reads, and its standard error into err.txt; its process, and the pipe's
+// read end in reader, which the caller holds open and closes.
+pid_t start_on_full_pipe(const std::string& folder, const std::string& environment,
+                         const std::string& args, int& reader) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    // Filled without waiting; the run then writes as it always does, waiting.
+    char block[4096];
+    std::memset(block, 'x', sizeof block);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    while (::write(ends[1], block, sizeof block) > 0) {
+    }
+    while (::write(ends[1], block, 1) > 0) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    const std::string command = "cd '" + folder + "' && exec env " + environment + "'" +
+                                KO_HOST_EXE + "' " + args + " 2> err.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], 1);
+        ::execl("/bin/bash", "bash", "-c", command.c_str(), nullptr);
+        _exit(127);
+    }
+    ::close(ends[1]);
+    reader = ends[0];
+    return pid;
+}
+
+// Waits up to a minute for the process to end; whether it did. One that
+// goes on is killed.
+bool ended_within_a_minute(pid_t pid, int& status) {
+    for (int i = 0; i < 6000; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+// A reader that stays but stops reading (a pager not scrolled, a pipe that
+// no one drains) holds the run's report, and a signal ends that wait. The
+// pipe is full before the run starts, so that its first line on standard
+// output waits; SIGTERM, sent once the run sleeps, ends the run with 143
+// (a minute is far more than it takes), its outputs whole or removed and no
+// document saved, and standard error says that the interruption cut the
+// report, not that standard output failed. Without the wait ended, the run
+// waits for as long as the reader stays.
+TEST_P(RunStatus, ASignalEndsTheWaitForAReaderThatStoppedReading) {
+    const std::string road = GetParam();
+    const auto with_room = room(road);
+    const std::string folder = copy("stalled-" + road);
+    int reader = -1;
+    const pid_t pid = start_on_full_pipe(folder, environment(), args(road, "saved.json"), reader);
+    ASSERT_LT(0, pid);
+    // Asleep: in the wait for the reader, or, seldom, elsewhere, where the
+    // signal interrupts the run all the same.
+    wait_until_ko_host_sleeps(pid);
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    const bool ended = ended_within_a_minute(pid, status);
+    ::close(reader);
+    const std::string err = ko_test::read_file(folder + "/err.txt");
+    ASSERT_TRUE(ended) << "the run went on waiting for its reader\n" << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status << "\n" << err;
+    const std::string prefix = "ko_host " + road + ": ";
+    EXPECT_TRUE(has(err, prefix + "interrupted (SIGTERM)\n")) << err;
+    EXPECT_TRUE(has(err, prefix + "the run was interrupted (SIGTERM) while standard output was "
+                                  "not read: the report there is cut short; the run itself "
+                                  "ended with status 143, interrupted\n"))
+        << err;
+    EXPECT_FALSE(has(err, "standard output failed")) << err;
+    EXPECT_FALSE(fs::exists(folder + "/saved.json"));
+    for (const auto& [name, content] : contents(folder + "/out"))
+        EXPECT_TRUE(with_room.count(name) && with_room.at(name) == content)
+            << name << " is not as a run with room wrote it\n"
+            << err;
 }
 
 // A signal the run was started with ignored (nohup, a background job of a

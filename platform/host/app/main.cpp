@@ -121,8 +121,8 @@ std::string environment_refusal(const ko_host_app::command& c) {
 // obeyed at once: the stand-ins then refuse new outputs, writes and host
 // calls of a build, the build stops at its next step, and the command
 // removes and names what it made and could not complete, as after any
-// failed build. A kill that cannot be caught (SIGKILL) leaves what was
-// being written.
+// failed build; a report that waits for its reader waits no more. A kill
+// that cannot be caught (SIGKILL) leaves what was being written.
 void note_signal(int signal) {
     ko_win::note_interruption(signal);
 }
