@@ -18,6 +18,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "support/command.h"
 #include "support/fail_writes.h"
@@ -256,6 +257,37 @@ TEST_P(RunStatus, ASignalEndsTheWaitForAReaderThatStoppedReading) {
         EXPECT_TRUE(with_room.count(name) && with_room.at(name) == content)
             << name << " is not as a run with room wrote it\n"
             << err;
+}
+
+const char* const geographic_wkt =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
+// A run that ends 0 with a warning (its map in degrees) on a standard error
+// that takes nothing (a full device) ends 1: its report is not whole.
+TEST_P(RunStatus, AWarningThatCannotBeWrittenEndsOne) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no full device /dev/full";
+    const std::string road = GetParam();
+    const struct {
+        const char* name;
+        const char* errors;
+        int status;
+    } cases[] = {{"warned", "2> err.txt", 0}, {"full", "2> /dev/full", 1}};
+    for (const auto& c : cases) {
+        const std::string folder = copy(road + "-" + c.name);
+        nlohmann::json description =
+            nlohmann::json::parse(ko_test::read_file(folder + "/document.json"));
+        description["maps"][0]["spatial_reference"] = {{"wkt", geographic_wkt}};
+        std::ofstream(folder + "/document.json", std::ios::binary) << description.dump(2);
+        int status = -1;
+        host("", args(road), status, folder, std::string("> out.txt ") + c.errors);
+        const std::string out = ko_test::read_file(folder + "/out.txt");
+        EXPECT_EQ(c.status, status) << c.name << "\n" << out;
+        EXPECT_TRUE(has(out, "ko_host " + road + ": written: ")) << c.name << "\n" << out;
+    }
+    EXPECT_TRUE(has(ko_test::read_file(root.path("/" + road + "-warned/err.txt")),
+                    "ko_host " + road + ": warning: the focus map "));
 }
 
 // A signal the run was started with ignored (nohup, a background job of a
