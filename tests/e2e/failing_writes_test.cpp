@@ -271,6 +271,21 @@ TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
     }
 }
 
+// Interrupted at the first write of its outputs, a run writes no more:
+// after the write that the signal came with, its events are the closes of
+// the files it had open and of its looks at them as it tells and removes
+// them, a few. A stream that went on to the end of its file would write the
+// whole first output before the build could stop.
+TEST_P(InterruptedRoad, ASignalAtTheFirstWriteStopsTheWritingThere) {
+    const std::string road = GetParam();
+    const std::string count = root.path("/count-first");
+    const run_result r = on(road, "first", shim("first", 1, fail_mode::once, "INT", count));
+    EXPECT_EQ(130, r.status) << r.out;
+    const long events = ko_test::read_fail_count(count);
+    EXPECT_GT(events, 0) << r.out;
+    EXPECT_LE(events, 10) << r.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, InterruptedRoad, ::testing::Values("build", "click"));
 
 // Killed (SIGKILL, the OOM killer) at every point of its writing, on both

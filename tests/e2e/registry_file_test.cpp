@@ -367,8 +367,8 @@ pid_t start_register(const ko_test::temp_folder& folder, const std::string& regi
 // The type library is read from the module's file again for each class,
 // after the library was loaded. The file is turned into a pipe while the
 // registration waits for the registry's lock, between two of those reads:
-// the registration ends with an error that names the library, and the pipe
-// stays as it is.
+// the registration ends with an error that names the library, writes no
+// registry, and the pipe stays as it is.
 TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
     ko_test::temp_folder folder;
     const std::string registry = folder.path("/registry.reg");
@@ -391,6 +391,7 @@ TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
     EXPECT_TRUE(contains(out, "DllRegisterServer of " + library + " failed")) << out;
     EXPECT_TRUE(contains(out, "the registry is " + registry)) << out;
+    EXPECT_FALSE(std::filesystem::exists(registry)) << out;
     EXPECT_TRUE(std::filesystem::is_fifo(library));
 }
 

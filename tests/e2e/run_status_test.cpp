@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "support/command.h"
 #include "support/fail_writes.h"
@@ -159,13 +163,140 @@ TEST_P(RunStatus, AReportWithoutAReaderEndsOneWithEverythingDone) {
     }
 }
 
+// Waits up to a minute for the process to be ko_host asleep (state S), or
+// to have ended.
+void wait_until_ko_host_sleeps(pid_t pid) {
+    for (int i = 0; i < 6000; ++i) {
+        // "<pid> (<name>) <state letter> ..."
+        const std::string stat = ko_test::read_file("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
+            (stat[close + 2] == 'S' && stat.find("(ko_host)") != std::string::npos))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// ko_host with its standard output a pipe that is full and that no one
+// reads, and its standard error into err.txt; its process, and the pipe's
+// read end in reader, which the caller holds open and closes.
+pid_t start_on_full_pipe(const std::string& folder, const std::string& environment,
+                         const std::string& args, int& reader) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    // Filled without waiting; the run then writes as it always does, waiting.
+    char block[4096];
+    std::memset(block, 'x', sizeof block);
+    ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    while (::write(ends[1], block, sizeof block) > 0) {
+    }
+    while (::write(ends[1], block, 1) > 0) {
+    }
+    ::fcntl(ends[1], F_SETFL, 0);
+    const std::string command = "cd '" + folder + "' && exec env " + environment + "'" +
+                                KO_HOST_EXE + "' " + args + " 2> err.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], 1);
+        ::execl("/bin/bash", "bash", "-c", command.c_str(), nullptr);
+        _exit(127);
+    }
+    ::close(ends[1]);
+    reader = ends[0];
+    return pid;
+}
+
+// Waits up to a minute for the process to end; whether it did. One that
+// goes on is killed.
+bool ended_within_a_minute(pid_t pid, int& status) {
+    for (int i = 0; i < 6000; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
+// A reader that stays but stops reading (a pager not scrolled, a pipe that
+// no one drains) holds the run's report, and a signal ends that wait. The
+// pipe is full before the run starts, so that its first line on standard
+// output waits; SIGTERM, sent once the run sleeps, ends the run with 143
+// (a minute is far more than it takes), its outputs whole or removed and no
+// document saved, and standard error says that the interruption cut the
+// report, not that standard output failed. Without the wait ended, the run
+// waits for as long as the reader stays.
+TEST_P(RunStatus, ASignalEndsTheWaitForAReaderThatStoppedReading) {
+    const std::string road = GetParam();
+    const auto with_room = room(road);
+    const std::string folder = copy("stalled-" + road);
+    int reader = -1;
+    const pid_t pid = start_on_full_pipe(folder, environment(), args(road, "saved.json"), reader);
+    ASSERT_LT(0, pid);
+    // Asleep: in the wait for the reader, or, seldom, elsewhere, where the
+    // signal interrupts the run all the same.
+    wait_until_ko_host_sleeps(pid);
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    const bool ended = ended_within_a_minute(pid, status);
+    ::close(reader);
+    const std::string err = ko_test::read_file(folder + "/err.txt");
+    ASSERT_TRUE(ended) << "the run went on waiting for its reader\n" << err;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status << "\n" << err;
+    const std::string prefix = "ko_host " + road + ": ";
+    EXPECT_TRUE(has(err, prefix + "interrupted (SIGTERM)\n")) << err;
+    EXPECT_TRUE(has(err, prefix + "the run was interrupted (SIGTERM) while standard output was "
+                                  "not read: the report there is cut short; the run itself "
+                                  "ended with status 143, interrupted\n"))
+        << err;
+    EXPECT_FALSE(has(err, "standard output failed")) << err;
+    EXPECT_FALSE(fs::exists(folder + "/saved.json"));
+    for (const auto& [name, content] : contents(folder + "/out"))
+        EXPECT_TRUE(with_room.count(name) && with_room.at(name) == content)
+            << name << " is not as a run with room wrote it\n"
+            << err;
+}
+
+const char* const geographic_wkt =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
+// A run that ends 0 with a warning (its map in degrees) on a standard error
+// that takes nothing (a full device) ends 1: its report is not whole.
+TEST_P(RunStatus, AWarningThatCannotBeWrittenEndsOne) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no full device /dev/full";
+    const std::string road = GetParam();
+    const struct {
+        const char* name;
+        const char* errors;
+        int status;
+    } cases[] = {{"warned", "2> err.txt", 0}, {"full", "2> /dev/full", 1}};
+    for (const auto& c : cases) {
+        const std::string folder = copy(road + "-" + c.name);
+        nlohmann::json description =
+            nlohmann::json::parse(ko_test::read_file(folder + "/document.json"));
+        description["maps"][0]["spatial_reference"] = {{"wkt", geographic_wkt}};
+        std::ofstream(folder + "/document.json", std::ios::binary) << description.dump(2);
+        int status = -1;
+        host("", args(road), status, folder, std::string("> out.txt ") + c.errors);
+        const std::string out = ko_test::read_file(folder + "/out.txt");
+        EXPECT_EQ(c.status, status) << c.name << "\n" << out;
+        EXPECT_TRUE(has(out, "ko_host " + road + ": written: ")) << c.name << "\n" << out;
+    }
+    EXPECT_TRUE(has(ko_test::read_file(root.path("/" + road + "-warned/err.txt")),
+                    "ko_host " + road + ": warning: the focus map "));
+}
+
 // A signal the run was started with ignored (nohup, a background job of a
 // script) stays ignored: raised while the relief is written, the build goes
 // on and ends 0 with the outputs of a run with room.
 TEST_P(RunStatus, ASignalIgnoredAtTheStartStaysIgnored) {
     const std::string road = GetParam();
     const auto with_room = room(road);
-    for (const char* signal : {"HUP", "INT"}) {
+    for (const char* signal : {"HUP", "INT", "QUIT"}) {
         const std::string folder = copy(road + "-" + signal);
         int status = -1;
         const std::string out =
@@ -175,6 +306,51 @@ TEST_P(RunStatus, ASignalIgnoredAtTheStartStaysIgnored) {
                  args(road), status, folder);
         EXPECT_EQ(0, status) << signal << "\n" << out;
         EXPECT_EQ(with_room, contents(folder + "/out")) << signal;
+    }
+}
+
+// SIGQUIT (Ctrl-\) interrupts a run as SIGINT does. Raised at the first
+// write of the gravity graph, and halfway through the graphs' files, it
+// leaves each output whole or removed and named, saves no document and ends
+// 131; its default action would end the run there, the graph's files cut
+// and nothing said.
+TEST_P(RunStatus, SigquitInterruptsTheRunAsTheOtherSignalsDo) {
+    const std::string road = GetParam();
+    // The sample's section, relief and gravity graph: by the build's
+    // options, and the dialog's defaults, which add the magnetic graph.
+    const std::string graphs =
+        road == "build" ? "build --document document.json --section-layer sectl --relief-layer "
+                          "physl --relief-file geols1/ramr/ramrl.shp --grav-layer gravl "
+                          "--grav-file geols1/gfys/gravl.shp --save saved.json"
+                        : "click --document document.json --save saved.json";
+    const std::string counted = copy(road + "-graphs");
+    const std::string count_file = root.path("/count-" + road);
+    int status = -1;
+    std::string out = host(ko_test::fail_writes_env(0, counted + "/geols1/gfys",
+                                                    ko_test::fail_mode::once, "", count_file),
+                           graphs, status, counted);
+    ASSERT_EQ(0, status) << out;
+    const auto with_room = contents(counted + "/geols1");
+    const long events = ko_test::read_fail_count(count_file);
+    ASSERT_GT(events, 10) << "the graphs are written through the checked streams";
+    for (const unsigned long at : {1ul, static_cast<unsigned long>(events / 2)}) {
+        const std::string folder = copy(road + "-quit-" + std::to_string(at));
+        out = host(
+            ko_test::fail_writes_env(at, folder + "/geols1/gfys", ko_test::fail_mode::once, "QUIT"),
+            graphs, status, folder);
+        EXPECT_EQ(131, status) << at << "\n" << out;
+        EXPECT_TRUE(has(out, "ko_host " + road + ": interrupted (SIGQUIT)\n")) << at << "\n" << out;
+        EXPECT_FALSE(fs::exists(folder + "/saved.json")) << at;
+        const auto left = contents(folder + "/geols1");
+        for (const auto& [name, content] : left)
+            EXPECT_TRUE(with_room.count(name) && with_room.at(name) == content)
+                << at << ": " << name << " is not as a run with room wrote it\n"
+                << out;
+        EXPECT_TRUE(left.count("ramr/ramrl.shp")) << at << ": the relief, whole, is kept";
+        if (at == 1) {
+            EXPECT_FALSE(left.count("gfys/gravl.shp")) << out;
+            EXPECT_TRUE(has(out, "not written: " + folder + "/geols1/gfys/gravl.shp")) << out;
+        }
     }
 }
 

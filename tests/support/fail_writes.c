@@ -7,8 +7,8 @@
  *   KO_FAIL_UNDER=/abs/folder  only regular files under it count (required)
  *   KO_FAIL_AT=n               the n-th counted event (from 1) fails...
  *   KO_FAIL_MODE=once|full     ...alone, or with every later write
- *   KO_FAIL_SIGNAL=INT|TERM|HUP|KILL  ...or raises the signal instead (then
- *                              no event fails, whatever the mode)
+ *   KO_FAIL_SIGNAL=INT|TERM|HUP|QUIT|KILL  ...or raises the signal instead
+ *                              (then no event fails, whatever the mode)
  *   KO_FAIL_COUNT_FILE=path    the number of events, written at normal exit
  *
  * It is built without the sanitizers on purpose: it must load into any
@@ -151,11 +151,13 @@ static void read_settings(void) {
             g_signal = SIGTERM;
         else if (strcmp(signal_name, "HUP") == 0)
             g_signal = SIGHUP;
+        else if (strcmp(signal_name, "QUIT") == 0)
+            g_signal = SIGQUIT;
         else if (strcmp(signal_name, "KILL") == 0)
             g_signal = SIGKILL;
         else {
             complain("KO_FAIL_SIGNAL", signal_name,
-                     "is not INT, TERM, HUP or KILL; the shim does nothing");
+                     "is not INT, TERM, HUP, QUIT or KILL; the shim does nothing");
             return;
         }
     }

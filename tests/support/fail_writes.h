@@ -22,7 +22,7 @@
 //       full: the disk stays full: the n-th event fails whatever its kind and
 //       every later write, pwrite, pwrite64 and writev fails too; later
 //       truncations, syncs and closes succeed.
-//   KO_FAIL_SIGNAL=INT|TERM|HUP|KILL  Instead of failing, the n-th event
+//   KO_FAIL_SIGNAL=INT|TERM|HUP|QUIT|KILL  Instead of failing, the n-th event
 //       raises the signal in the process, then goes on normally (no event
 //       fails, whatever the mode). The files stand as they were just before
 //       that event when the handler runs or the process ends. KILL cannot be

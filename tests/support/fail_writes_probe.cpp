@@ -6,8 +6,9 @@
 // what each call gave back, one line each, so that the test reads the run as
 // a transcript.
 //   fail_writes_probe <folder> <outside folder> [--handle]
-// --handle records SIGINT, SIGTERM and SIGHUP instead of dying of them; the
-// line of the call that raised one is followed by "signal <number>".
+// --handle records SIGINT, SIGTERM, SIGHUP and SIGQUIT instead of dying of
+// them; the line of the call that raised one is followed by
+// "signal <number>".
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0); // the lines before a fatal signal stay
     if (argc == 4)
-        for (int number : {SIGINT, SIGTERM, SIGHUP})
+        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
             std::signal(number, record);
     const std::string folder = argv[1], outside = argv[2];
 

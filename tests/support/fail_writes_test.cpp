@@ -126,7 +126,8 @@ TEST_F(FailWrites, RaisesTheSignalAtTheEventAndGoesOn) {
         long at;
         const char* name;
         int number;
-    } cases[] = {{1, "INT", SIGINT}, {9, "TERM", SIGTERM}, {11, "HUP", SIGHUP}};
+    } cases[] = {
+        {1, "INT", SIGINT}, {5, "QUIT", SIGQUIT}, {9, "TERM", SIGTERM}, {11, "HUP", SIGHUP}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(run(c.at, ko_test::fail_mode::once, c.name, " --handle"),
@@ -188,7 +189,8 @@ TEST_F(FailWrites, AMalformedVariableIsToldAndChangesNothing) {
         {env + "KO_FAIL_AT=3x ", "KO_FAIL_AT=\"3x\" is not an event number from 1"},
         {env + "KO_FAIL_AT=0 ", "KO_FAIL_AT=\"0\" is not an event number from 1"},
         {env + "KO_FAIL_MODE=empty ", "KO_FAIL_MODE=\"empty\" is not once or full"},
-        {env + "KO_FAIL_SIGNAL=STOP ", "KO_FAIL_SIGNAL=\"STOP\" is not INT, TERM, HUP or KILL"},
+        {env + "KO_FAIL_SIGNAL=STOP ",
+         "KO_FAIL_SIGNAL=\"STOP\" is not INT, TERM, HUP, QUIT or KILL"},
         {ko_test::fail_writes_env(1, "in", ko_test::fail_mode::once, "", count_file),
          "KO_FAIL_UNDER=\"in\" is not an absolute path"},
         {env + "KO_FAIL_UNDER= KO_FAIL_AT=1 ", nullptr}, // not asked for: silent

@@ -117,11 +117,12 @@ std::string environment_refusal(const ko_host_app::command& c) {
     return c.uses_short_paths ? ko_win::short_path_dir_refusal() : "";
 }
 
-// SIGINT (Ctrl-C), SIGTERM and SIGHUP are noted, not obeyed at once: the
-// stand-ins then refuse new outputs, writes and host calls of a build, the
-// build stops at its next step, and the command removes and names what it
-// made and could not complete, as after any failed build. A kill that
-// cannot be caught (SIGKILL) leaves what was being written.
+// SIGINT (Ctrl-C), SIGQUIT (Ctrl-\), SIGTERM and SIGHUP are noted, not
+// obeyed at once: the stand-ins then refuse new outputs, writes and host
+// calls of a build, the build stops at its next step, and the command
+// removes and names what it made and could not complete, as after any
+// failed build; a report that waits for its reader waits no more. A kill
+// that cannot be caught (SIGKILL) leaves what was being written.
 void note_signal(int signal) {
     ko_win::note_interruption(signal);
 }
@@ -133,7 +134,7 @@ void catch_interruptions() {
     action.sa_handler = note_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : ko_win::interruption_signals()) {
         struct sigaction given {};
         if (sigaction(signal, nullptr, &given) == 0 && given.sa_handler == SIG_IGN)
             continue;

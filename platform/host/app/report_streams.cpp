@@ -1,13 +1,50 @@
 #include "report_streams.h"
 
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 
+#include "ko_win_standin.h"
+
 namespace ko_host_app {
+
+namespace {
+
+// Whether the descriptor takes a write now: waits until it does while the
+// run goes on; once the run is interrupted, only asks. The interrupting
+// signals are blocked from the look at the interruption until ppoll lets
+// them in as it starts to wait, so that one that comes in between ends the
+// wait instead of being missed: a write blocked in the kernel would be
+// taken up again after the handler (SA_RESTART). A descriptor in error (a
+// reader gone, a descriptor not open) counts as ready: its write fails and
+// tells why.
+bool takes_write(int fd) {
+    sigset_t interrupting, previous;
+    sigemptyset(&interrupting);
+    for (int signal : ko_win::interruption_signals())
+        sigaddset(&interrupting, signal);
+    if (::pthread_sigmask(SIG_BLOCK, &interrupting, &previous) != 0)
+        return true;
+    struct pollfd wanted = {fd, POLLOUT, 0};
+    const struct timespec at_once = {0, 0};
+    int ready;
+    do {
+        const bool interrupted = ko_win::interruption() != 0;
+        ready = ::ppoll(&wanted, 1, interrupted ? &at_once : nullptr, &previous);
+    } while (ready < 0 && errno == EINTR);
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // ppoll itself failing (no memory) leaves the write to tell.
+    return ready != 0;
+}
+
+} // namespace
 
 checked_descriptor_buffer::checked_descriptor_buffer(int fd) : f_fd(fd) {
     setp(f_buffer, f_buffer + sizeof f_buffer);
@@ -19,12 +56,20 @@ checked_descriptor_buffer::~checked_descriptor_buffer() {
 
 // What cannot be written is dropped, not kept: a reader that went away
 // never comes back, and a buffer that only grew would hold the rest of the
-// run's report for nothing.
+// run's report for nothing. A pipe that takes a write has room for
+// PIPE_BUF bytes: a write of at most that many is taken whole without a
+// wait, where a larger one could wait again for the rest.
 bool checked_descriptor_buffer::drain() {
     const char* next = pbase();
     const char* const end = pptr();
-    while (f_error == 0 && next < end) {
-        const ssize_t n = ::write(f_fd, next, static_cast<size_t>(end - next));
+    while (f_error == 0 && f_cut_by == 0 && next < end) {
+        if (!takes_write(f_fd)) {
+            f_cut_by = ko_win::interruption();
+            break;
+        }
+        const size_t piece =
+            std::min(static_cast<size_t>(end - next), static_cast<size_t>(PIPE_BUF));
+        const ssize_t n = ::write(f_fd, next, piece);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -33,7 +78,7 @@ bool checked_descriptor_buffer::drain() {
             next += n;
     }
     setp(f_buffer, f_buffer + sizeof f_buffer);
-    return f_error == 0;
+    return f_error == 0 && f_cut_by == 0;
 }
 
 checked_descriptor_buffer::int_type checked_descriptor_buffer::overflow(int_type c) {
@@ -51,7 +96,7 @@ checked_descriptor_buffer::int_type checked_descriptor_buffer::overflow(int_type
 // Whole lines go out as they end; a text larger than the buffer goes out in
 // buffer-sized pieces.
 std::streamsize checked_descriptor_buffer::xsputn(const char* text, std::streamsize count) {
-    if (f_error != 0)
+    if (f_error != 0 || f_cut_by != 0)
         return 0;
     std::streamsize done = 0;
     while (done < count) {
@@ -90,19 +135,23 @@ const char* status_word(int status) {
 
 } // namespace
 
+// A report that the interruption cut is told as the interruption's doing,
+// not as a failure of its stream: nothing failed, its reader took no more.
 int report_streams::finish(const std::string& command, int status) {
     std::cout.flush();
     std::cerr.flush();
     const int out = f_out.error();
-    if (out != 0)
-        std::cerr << "ko_host" << (command.empty() ? "" : " " + command)
-                  << ": standard output failed (" << std::strerror(out)
-                  << "): the report there is cut short; the run itself ended with status "
-                  << status << ", " << status_word(status)
+    const int out_cut_by = f_out.cut_by();
+    if (out != 0 || out_cut_by != 0)
+        std::cerr << "ko_host" << (command.empty() ? "" : " " + command) << ": "
+                  << (out != 0 ? "standard output failed (" + std::string(std::strerror(out)) + ")"
+                               : "the run was interrupted (" + ko_win::signal_name(out_cut_by) +
+                                     ") while standard output was not read")
+                  << ": the report there is cut short; the run itself ended with status " << status
+                  << ", " << status_word(status)
                   << (status == 0 ? "; the status is 1 for the report" : "") << std::endl;
-    if ((out != 0 || f_err.error() != 0) && status == 0)
-        return 1;
-    return status;
+    const bool whole = out == 0 && out_cut_by == 0 && f_err.error() == 0 && f_err.cut_by() == 0;
+    return !whole && status == 0 ? 1 : status;
 }
 
 } // namespace ko_host_app

@@ -6,6 +6,13 @@
 // it on that stream is dropped. The command itself goes on, so that its
 // outputs are made whole or removed and named as ever; its status then says
 // that its report is not whole.
+//
+// A reader that stays but stops reading (a pager not scrolled, a pipe that
+// no one drains) would hold a write, and with it the run, for as long as it
+// stays: a write waits until the descriptor takes it or the run is
+// interrupted. Once interrupted, a stream writes only what its descriptor
+// takes at once and drops the rest, so that the run stops, cleans up and
+// ends as any interrupted run.
 #pragma once
 
 #include <ostream>
@@ -25,6 +32,9 @@ public:
     checked_descriptor_buffer& operator=(const checked_descriptor_buffer&) = delete;
     // The errno of the first write that failed; 0 while none has.
     int error() const { return f_error; }
+    // The signal that interrupted the run while the descriptor took no
+    // more of the report, which is cut there; 0 while it took all.
+    int cut_by() const { return f_cut_by; }
 
 protected:
     int_type overflow(int_type c) override;
@@ -32,11 +42,13 @@ protected:
     int sync() override;
 
 private:
-    // Writes out what is buffered; false once a write has failed.
+    // Writes out what is buffered; false once a write has failed or the
+    // report was cut.
     bool drain();
 
     int f_fd;
     int f_error = 0;
+    int f_cut_by = 0;
     char f_buffer[4096];
 };
 
@@ -52,8 +64,8 @@ public:
     // The command's status once its report is written out: the status given
     // while both streams took all; else 1 in place of 0 (a status that says
     // the command failed or was interrupted stays), with a line on standard
-    // error naming the stream that failed and why, while that one still
-    // writes.
+    // error, while that one still writes, naming standard output when it
+    // failed and why, or when the interruption cut it.
     int finish(const std::string& command, int status);
 
 private:

@@ -228,15 +228,18 @@ void clear_refused_outputs();
 // made; the descriptor is then left open.
 FILE* checked_output_stream(int fd, const std::string& native, const char* mode);
 
-// --- Interruption. A program that catches SIGINT, SIGTERM or SIGHUP notes
-// the signal here (async-signal-safe); from then on the run-time library
-// refuses to open files for writing (EINTR) and a host fails the calls that
-// go on with a build, so that the build stops at its next step and what it
-// could not complete can be told and removed. The first signal noted; 0
-// while none was.
+// --- Interruption. A program that catches the signals that interrupt a run
+// (interruption_signals) notes the signal here (async-signal-safe); from
+// then on the run-time library refuses to open files for writing (EINTR)
+// and a host fails the calls that go on with a build, so that the build
+// stops at its next step and what it could not complete can be told and
+// removed. The first signal noted; 0 while none was.
 void note_interruption(int signal) noexcept;
 int interruption() noexcept;
-// "SIGINT", "SIGTERM", "SIGHUP", or "signal <n>" for another.
+// The signals by which a user or the system asks a run to end: SIGINT
+// (Ctrl-C), SIGQUIT (Ctrl-\), SIGTERM and SIGHUP.
+const std::vector<int>& interruption_signals();
+// "SIGINT", "SIGQUIT", "SIGTERM", "SIGHUP", or "signal <n>" for another.
 std::string signal_name(int signal);
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else

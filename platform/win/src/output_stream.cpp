@@ -164,10 +164,17 @@ int interruption() noexcept {
     return g_interruption;
 }
 
+const std::vector<int>& interruption_signals() {
+    static const std::vector<int> signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+    return signals;
+}
+
 std::string signal_name(int signal) {
     switch (signal) {
     case SIGINT:
         return "SIGINT";
+    case SIGQUIT:
+        return "SIGQUIT";
     case SIGTERM:
         return "SIGTERM";
     case SIGHUP:
