@@ -152,13 +152,14 @@ TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
         std::string reported;
     } cases[] = {
         {u8R"([{"click": "Применить"}])",
-         "the reason: cannot create the shapefile " + sample +
-             "/geols1/ramr/ramrl.shp: the file " + sample +
+         "the reason: cannot create the shapefile " + sample + "/geols1/ramr/ramrl.shp: the file " +
+             sample +
              "/geols1/ramr/ramrl.shp is a symbolic link; an output is never written through a "
              u8"link — "},
         {u8R"([{"tab": "Рельеф"}, {"file": "blocker/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
-         "the reason: no folder " + sample + u8"/blocker — "},
+         "the reason: no folder " + sample +
+             u8"/blocker: it cannot be made: there is a file of that name — "},
         {u8R"([{"tab": "Рельеф"}, {"file": "axes/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
          "not written: " + sample + "/axes/r_axis.shp: Is a directory; the projection file " +

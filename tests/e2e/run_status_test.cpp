@@ -1,15 +1,18 @@
 // What a run's status and last lines say it left, on both roads (ko_host
 // build, and the dialog's Apply in ko_host click): a report that a closed
 // pipe or a closed descriptor cuts short, signals the user set aside, a
-// file-size limit, a signal that comes before or after the document is
-// saved, a build that fails before the dialog is closed, and an interrupted
-// click. Every run is on a copy of the sample of its own.
+// file-size limit, a folder for the outputs that cannot be made, a signal
+// that comes before or after the document is saved, a build that fails
+// before the dialog is closed, and an interrupted click. Every run is on a
+// copy of the sample of its own.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -195,12 +198,38 @@ TEST_P(RunStatus, AFileSizeLimitIsAFailedWrite) {
     EXPECT_FALSE(fs::exists(folder + "/out/ramrl_axis.shp"));
 }
 
+// A folder for the outputs that cannot be made (on a read-only mount,
+// without permission, on a full disk: the shim fails mkdir so, as root may
+// write anywhere) fails the build, and the reason says why, as it does for
+// a folder that is there but cannot be written into; nothing is made.
+TEST_P(RunStatus, AFolderThatCannotBeMadeIsToldWithWhy) {
+    const std::string road = GetParam();
+    const struct {
+        const char* error;
+        int number;
+    } cases[] = {{"EROFS", EROFS}, {"EACCES", EACCES}, {"ENOSPC", ENOSPC}};
+    for (const auto& c : cases) {
+        const std::string folder = copy(road + "-" + c.error);
+        fs::remove_all(folder + "/out");
+        int status = -1;
+        const std::string out =
+            host(ko_test::fail_writes_env(0, folder, ko_test::fail_mode::once, "", "", c.error),
+                 args(road), status, folder);
+        EXPECT_EQ(1, status) << c.error << "\n" << out;
+        EXPECT_TRUE(has(out, "ko_host " + road + ": the reason: no folder " + folder +
+                                 "/out: it cannot be made: " + std::strerror(c.number) + " — "))
+            << c.error << "\n"
+            << out;
+        EXPECT_FALSE(fs::exists(folder + "/out")) << c.error;
+    }
+}
+
 // A signal that comes before the document is saved leaves no document and
 // ends 130; one that comes once it is saved is too late to undo the save:
 // the run ends 0 as it finished and says so. Standard output goes to a file
 // under the shim's folder, so that each line it writes is an event: the
 // signal comes as the line before "document saved to" is written, or as
-// that line is.
+// that line is; or as the description itself is written.
 TEST_P(RunStatus, ASignalAfterTheSaveIsTooLateToUndoIt) {
     const std::string road = GetParam();
     const std::string counted = copy(road + "-lines");

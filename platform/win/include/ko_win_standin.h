@@ -176,7 +176,8 @@ struct output_file {
 std::vector<output_file> output_files();
 void note_output_file(const std::string& native, bool created, const file_identity& identity = {});
 void note_output_failure(const std::string& native, int error);
-// Starts the record anew, the files asked about with it.
+// Starts the record anew, the files asked about and the folders refused
+// with it.
 void clear_output_files();
 
 // The files whose existence the class library was asked about (FileExists),
@@ -186,6 +187,15 @@ void clear_output_files();
 // never came to.
 std::vector<std::string> asked_files();
 void note_asked_file(const std::string& native);
+
+// The folders that could not be made (the class library's CreateDir notes
+// each, with its errno) since the record of output files was started anew:
+// a host that finds no folder where an output goes tells the user why.
+void note_folder_refusal(const std::string& native, int error);
+// Why the folder (a Linux path) is not there, when it or a folder above it
+// could not be made: "it cannot be made: <why>", or "the folder <path>
+// cannot be made: <why>" for one above it; empty when none was refused.
+std::string folder_refusal(const std::string& native);
 
 // The refused ones of the record, the Linux path and the errno, in order.
 struct refused_output {

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -40,6 +41,7 @@ const size_t max_recorded_outputs = 10000;
 std::mutex g_outputs_mutex;
 std::vector<ko_win::output_file> g_outputs;
 std::vector<std::string> g_asked;
+std::vector<std::pair<std::string, int>> g_refused_folders; // lexically normal, with errno
 
 void record(ko_win::output_file&& file) {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
@@ -60,6 +62,15 @@ void record_refusal(const char* path, int error) {
 
 std::string native(const char* path) {
     return ko_win::native_path(path);
+}
+
+// A folder's path without its final separators and doubled ones, "." or
+// "..", so that the class library's and a host's names of it compare.
+std::string normal_folder(const std::string& native) {
+    std::string folder = std::filesystem::path(native).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
 }
 
 bool refused(const char* path) {
@@ -177,6 +188,7 @@ void clear_output_files() {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     g_outputs.clear();
     g_asked.clear();
+    g_refused_folders.clear();
 }
 
 std::vector<std::string> asked_files() {
@@ -188,6 +200,27 @@ void note_asked_file(const std::string& native) {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     if (g_asked.size() < max_recorded_outputs)
         g_asked.push_back(native);
+}
+
+void note_folder_refusal(const std::string& native, int error) {
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    if (g_refused_folders.size() < max_recorded_outputs)
+        g_refused_folders.emplace_back(normal_folder(native), error);
+}
+
+std::string folder_refusal(const std::string& native) {
+    const std::string folder = normal_folder(native);
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    for (const auto& [refused, error] : g_refused_folders) {
+        const bool itself = refused == folder;
+        if (!itself && folder.compare(0, refused.size() + 1, refused + "/") != 0)
+            continue;
+        // mkdir's EEXIST: what stands at the name is no folder.
+        const std::string why =
+            error == EEXIST ? "there is a file of that name" : std::strerror(error);
+        return (itself ? "it" : "the folder " + refused) + " cannot be made: " + why;
+    }
+    return "";
 }
 
 std::vector<refused_output> refused_outputs() {
