@@ -397,7 +397,8 @@ TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
 // A registration interrupted at any write of the registry file ends 130 and
 // leaves no registry: its changes reach the file together, and the file
 // they go into is not put in place once the run is interrupted. The changes
-// one by one would have left the keys written before the signal.
+// one by one would have left the keys written before the signal. Each line
+// it tells names the interruption, not a failure of the registration.
 TEST(registry_file, AnInterruptedRegistrationLeavesTheRegistryAsItWas) {
     ko_test::temp_folder folder;
     const std::string library = "register '" + std::string(KO_VYT_SELVOR) + "'";
@@ -428,7 +429,13 @@ TEST(registry_file, AnInterruptedRegistrationLeavesTheRegistryAsItWas) {
         if (status == 130) {
             ++interrupted;
             EXPECT_FALSE(std::filesystem::exists(under + "/registry.reg")) << n << "\n" << out;
-            EXPECT_FALSE(contains(out, "registered in")) << n << "\n" << out;
+            const std::string file = under + "/registry.reg";
+            EXPECT_EQ(
+                "ko_host register: the run was interrupted (SIGINT) before the registry file " +
+                    file + " was written; it is left as it was\n" +
+                    "ko_host register: interrupted (SIGINT)\n",
+                out)
+                << n;
             continue;
         }
         // A signal after the file was put in place (as the lock file is
@@ -473,10 +480,11 @@ TEST(registry_file, ASignalEndsTheWaitForTheRegistrysLock) {
     const std::string out = ko_test::read_file(folder.path("/out.txt"));
     EXPECT_TRUE(ended) << "the registration went on waiting\n" << out;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status << "\n" << out;
-    EXPECT_TRUE(contains(out, "was held by another process when the run was interrupted (SIGINT); "
-                              "nothing is written"))
-        << out;
-    EXPECT_TRUE(contains(out, "ko_host register: interrupted (SIGINT)\n")) << out;
+    const std::string lock_file = registry + ".lock";
+    EXPECT_EQ("ko_host register: the run was interrupted (SIGINT) while another process held the "
+              "registry's lock file " +
+                  lock_file + "; nothing is written\nko_host register: interrupted (SIGINT)\n",
+              out);
     EXPECT_FALSE(std::filesystem::exists(registry));
 }
 

@@ -248,7 +248,8 @@ TEST_P(RunStatus, ASignalAfterTheSaveIsTooLateToUndoIt) {
         bool saved;
         const char* told;
     } cases[] = {
-        {saved_line - 1, 130, false, "interrupted (SIGINT)\n"},
+        {saved_line - 1, 130, false,
+         "the run was interrupted (SIGINT) before the document was saved to saved.json\n"},
         {saved_line, 0, true,
          "SIGINT came once the document was saved to saved.json, too late to undo it: the run "
          "ends as it finished\n"},
@@ -263,7 +264,23 @@ TEST_P(RunStatus, ASignalAfterTheSaveIsTooLateToUndoIt) {
         EXPECT_EQ(c.status, status) << c.at << "\n" << told;
         EXPECT_EQ(c.saved, fs::exists(folder + "/saved.json")) << c.at << "\n" << told;
         EXPECT_TRUE(has(told, "ko_host " + road + ": " + c.told)) << c.at << "\n" << told;
+        EXPECT_EQ(c.status == 130, has(told, "ko_host " + road + ": interrupted (SIGINT)\n"))
+            << c.at << "\n"
+            << told;
     }
+    // A signal as the description itself is written: the file it goes into
+    // is not put in place, and the run says the interruption kept it.
+    const std::string folder = copy(road + "-saving");
+    fs::create_directories(folder + "/saves");
+    const std::string out =
+        host(ko_test::fail_writes_env(1, folder + "/saves", ko_test::fail_mode::once, "INT"),
+             args(road, "saves/saved.json"), status, folder);
+    EXPECT_EQ(130, status) << out;
+    EXPECT_TRUE(fs::is_empty(folder + "/saves")) << out;
+    EXPECT_TRUE(has(out, "ko_host " + road +
+                             ": saves/saved.json: the run was interrupted (SIGINT) before the "
+                             "description was saved\n"))
+        << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RunStatus, ::testing::Values("build", "click"));

@@ -49,19 +49,26 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
     const std::string registry = ko_win::printable_text(ko_win::registry_file());
     // The entry point's changes reach the registry file together, once it
     // has returned: a failure or an interruption on its way leaves the file
-    // as it was, and one after the commit is too late to undo it.
+    // as it was, and one after the commit is too late to undo it. What the
+    // interruption failed (the wait for the registry's lock, the commit) is
+    // told as the interruption, which the refusal names first.
     ko_win::registry_batch batch;
     if (!entry) {
         std::cerr << "ko_host " << name << ": " << path << " is no COM server: it has no "
                   << entry_name << "\n";
     } else if (const HRESULT hr = entry(); FAILED(hr)) {
         const std::string refusal = ko_win::file_refusal();
-        std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
-                  << hex(hr) << ")"
-                  << (refusal.empty() ? "; the registry is " + registry + ", left as it was"
-                                      : ": " + refusal)
-                  << "\n";
-    } else if (batch.commit() != ERROR_SUCCESS) {
+        if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED) && !refusal.empty())
+            std::cerr << "ko_host " << name << ": " << refusal << "\n";
+        else
+            std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
+                      << hex(hr) << ")"
+                      << (refusal.empty() ? "; the registry is " + registry + ", left as it was"
+                                          : ": " + refusal)
+                      << "\n";
+    } else if (const LONG committed = batch.commit(); committed == ERROR_CANCELLED) {
+        std::cerr << "ko_host " << name << ": " << ko_win::file_refusal() << "\n";
+    } else if (committed != ERROR_SUCCESS) {
         std::cerr << "ko_host " << name << ": " << entry_name << " of " << path
                   << " succeeded, but " << ko_win::file_refusal() << "\n";
     } else {

@@ -556,6 +556,11 @@ void user_player::on_modal(TCustomForm* form) {
     }
     if (!open(form))
         f_closed_at = f_next;
+    // The signal, not what the last step then failed to do, ended the click.
+    if (const int signal = ko_win::interruption();
+        signal != 0 && !failed() && !f_steps.empty() && f_next == f_steps.size())
+        f_failure = "interrupted (" + ko_win::signal_name(signal) + ") in step " +
+                    std::to_string(f_next) + " " + f_steps[f_next - 1].text + ", the last";
     if (!failed() && open(form))
         f_failure = (form->GetText().empty() ? std::string("the dialog")
                                              : "the form " + shown(form->GetText())) +
@@ -660,7 +665,11 @@ void user_player::tell_build(const user_step& step) {
         return;
     }
     const std::string where = "step " + std::to_string(f_next) + " " + step.text;
-    std::cerr << "ko_host click: " << where << ": the build failed\n";
+    std::cerr << "ko_host click: " << where << ": "
+              << (ko_win::interrupted_before_failure()
+                      ? ko_win::interruption_reason() + " during the build"
+                      : std::string("the build failed"))
+              << "\n";
     if (f_failed_build.empty())
         f_failed_build = where;
     print_failed_build("click", outcome, ko_win::take_error_description());

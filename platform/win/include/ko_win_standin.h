@@ -228,6 +228,23 @@ void note_interruption(int signal) noexcept;
 int interruption() noexcept;
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal <n>" for another.
 std::string signal_name(int signal);
+// "the run was interrupted (SIGINT)", the words in which every message of
+// an interrupted run names what stopped it; empty while no signal was noted.
+std::string interruption_reason();
+// Whether an errno is the interruption's doing: EINTR once a signal was
+// noted. The stand-ins then refuse openings and writes with it, and try
+// again a call of their own that a handler interrupted, so EINTR means
+// nothing else.
+bool interrupted_error(int error) noexcept;
+// Whether everything that failed since the record of output files was
+// started anew (clear_output_files) failed once the run was interrupted,
+// and so because of it, as every stand-in then refuses to go on: a file
+// refused, or one whose write or close failed, and the reason a failed call
+// left (SetErrorInfo), count each as a failure. Also true when nothing
+// failed; false while no signal was noted.
+bool interrupted_before_failure() noexcept;
+// Counts one failure, for interrupted_before_failure (async-signal-safe).
+void note_failure() noexcept;
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
 // $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg; the
@@ -259,7 +276,8 @@ public:
     registry_batch(const registry_batch&) = delete;
     registry_batch& operator=(const registry_batch&) = delete;
     // ERROR_SUCCESS once the changes are in the file (or when there were
-    // none); else the refusal, told by file_refusal().
+    // none); else the refusal, told by file_refusal(): ERROR_CANCELLED when
+    // the run was interrupted, which the refusal names first.
     LONG commit();
 
 private:

@@ -44,6 +44,8 @@ std::vector<std::string> g_asked;
 std::vector<std::pair<std::string, int>> g_refused_folders; // lexically normal, with errno
 
 void record(ko_win::output_file&& file) {
+    if (file.error != 0 || file.write_error != 0)
+        ko_win::note_failure();
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     // A failure is kept whatever the count: without it a broken file would
     // pass for a whole one.
@@ -184,11 +186,15 @@ void note_output_failure(const std::string& native, int error) {
     record({native, 0, false, {}, error});
 }
 
+// Counts the failures from here on apart from those before (output_stream.cpp).
+void start_failure_count() noexcept;
+
 void clear_output_files() {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     g_outputs.clear();
     g_asked.clear();
     g_refused_folders.clear();
+    start_failure_count();
 }
 
 std::vector<std::string> asked_files() {

@@ -467,9 +467,8 @@ LONG save(const std::string& file, const registry::key& roots, std::string& why)
     // A name of this process alone, so that a second writer never meets it.
     if (replace_file(file, file + ".new." + std::to_string(::getpid()), text))
         return ERROR_SUCCESS;
-    if (errno == EINTR) {
-        why = named + " is left as it was: the run was interrupted (" +
-              signal_name(interruption()) + ")";
+    if (interrupted_error(errno)) {
+        why = interruption_reason() + " before " + named + " was written; it is left as it was";
         return ERROR_CANCELLED;
     }
     why = named + " cannot be written (" + std::strerror(errno) + "); it is left as it was";
@@ -521,11 +520,12 @@ private:
                 refuse(ERROR_WRITE_FAULT, name, std::string("cannot be locked: ") + std::strerror(error));
                 return;
             }
-            if (const int signal = interruption()) {
+            if (interruption() != 0) {
                 release();
-                refuse(ERROR_CANCELLED, name,
-                       "was held by another process when the run was interrupted (" +
-                           signal_name(signal) + ")");
+                refusal_ = ERROR_CANCELLED;
+                why_ = interruption_reason() +
+                       " while another process held the registry's lock file " + shown(name) +
+                       "; nothing is written";
                 return;
             }
             ::nanosleep(&pause, nullptr);
