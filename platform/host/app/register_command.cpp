@@ -10,7 +10,11 @@ namespace ko_host_app {
 namespace {
 
 // Loads the library, calls the entry point and reports; 0 done, 1 failed.
-int call_entry(const char* name, const arguments& args, const char* entry_name, const char* done) {
+// `done` follows the library's path when the registry file was written,
+// `unchanged` when the entry point changed nothing in it (an unregistration
+// of a library that is not registered), which is no committed change.
+int call_entry(const char* name, const arguments& args, const char* entry_name, const char* done,
+               const char* unchanged) {
     if (args.empty() || args[0].empty())
         return usage_error(command_named(name), "no library given");
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
@@ -71,6 +75,10 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
     } else if (committed != ERROR_SUCCESS) {
         std::cerr << "ko_host " << name << ": " << entry_name << " of " << path
                   << " succeeded, but " << ko_win::file_refusal() << "\n";
+    } else if (!batch.written()) {
+        std::cout << "ko_host " << name << ": " << path << " " << unchanged << " the registry file "
+                  << registry << ", which is left as it was\n";
+        status = 0;
     } else {
         note_committed("the registry file " + registry + " was written");
         std::cout << "ko_host " << name << ": " << path << " " << done << " the registry file "
@@ -84,11 +92,12 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
 } // namespace
 
 int run_register(const arguments& args) {
-    return call_entry("register", args, "DllRegisterServer", "registered in");
+    return call_entry("register", args, "DllRegisterServer", "registered in", "needs no change in");
 }
 
 int run_unregister(const arguments& args) {
-    return call_entry("unregister", args, "DllUnregisterServer", "unregistered from");
+    return call_entry("unregister", args, "DllUnregisterServer", "unregistered from",
+                      "is not registered in");
 }
 
 } // namespace ko_host_app

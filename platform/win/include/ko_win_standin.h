@@ -279,6 +279,9 @@ public:
     // none); else the refusal, told by file_refusal(): ERROR_CANCELLED when
     // the run was interrupted, which the refusal names first.
     LONG commit();
+    // Whether a commit wrote the file: a batch without a change writes
+    // nothing, and its commit changes no file.
+    bool written() const;
 
 private:
     batch_state* f_state = nullptr; // null when joined to an open batch

@@ -724,6 +724,7 @@ struct batch_state {
     std::string path;                // the registry file as located
     std::string target;              // the file that is replaced
     bool changed = false;
+    bool written = false;            // a commit wrote the file
     LONG refusal = ERROR_SUCCESS;    // the first change refused, which fails the batch
     std::string why;
 };
@@ -870,6 +871,11 @@ registry_batch::~registry_batch() {
     delete f_state;
 }
 
+bool registry_batch::written() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return f_state && f_state->written;
+}
+
 LONG registry_batch::commit() {
     if (!f_state)
         return ERROR_SUCCESS;
@@ -889,6 +895,7 @@ LONG registry_batch::commit() {
     }
     g_loaded = state_of(batch.path);
     batch.lock.reset();
+    batch.written = true;
     return ERROR_SUCCESS;
 }
 
