@@ -134,11 +134,33 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
+// A field list a step sets to its first item picks no field, though the
+// layer has the field the dialog picks by default: the click says so, and
+// names the value fields the layer has.
+TEST_F(sample_click, AFieldListSetToNoFieldIsToldSo) {
+    int status = -1;
+    const std::string out = host("click",
+                                 "click --document document.json --script '" +
+                                     script("no_field.json", u8R"([{"tab": "Рельеф"},
+                     {"pick": "Не выбрано", "in": "Поле значений изолиний"},
+                     {"click": "Применить"}])") +
+                                     "'",
+                                 status);
+    EXPECT_EQ(1, status) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(u8"; on the tab \"Рельеф\", \"Поле значений изолиний\" has no field "
+                       u8"picked: it is set to \"Не выбрано\"; its value fields: \"ID\", "
+                       u8"\"ABS\"\n"))
+        << out;
+    EXPECT_TRUE(ko_test::files_under(folder.path("/click/geols1")).empty());
+}
+
 // A build that fails: the click says why as the build command does, with
 // the host's last error (the host's reason, then what the system met then)
 // or the output the system's own writer could not open, and saves nothing.
 // A link at the relief's name, which the host refuses to write through; a
-// relief file in a folder that is a file; a folder where the relief's axis
+// relief file in a folder that is a file, which the reason names as why the
+// folder cannot be made; a folder where the relief's axis
 // file goes, whose projection file, and that of the label file never made,
 // are removed, while the relief, complete, stays.
 TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
@@ -152,13 +174,14 @@ TEST_F(sample_click, AFailedBuildTellsTheHostsLastErrorAndSavesNothing) {
         std::string reported;
     } cases[] = {
         {u8R"([{"click": "Применить"}])",
-         "the reason: cannot create the shapefile " + sample +
-             "/geols1/ramr/ramrl.shp: the file " + sample +
+         "the reason: cannot create the shapefile " + sample + "/geols1/ramr/ramrl.shp: the file " +
+             sample +
              "/geols1/ramr/ramrl.shp is a symbolic link; an output is never written through a "
              u8"link — "},
         {u8R"([{"tab": "Рельеф"}, {"file": "blocker/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
-         "the reason: no folder " + sample + u8"/blocker — "},
+         "the reason: no folder " + sample +
+             u8"/blocker: it cannot be made: there is a file of that name — "},
         {u8R"([{"tab": "Рельеф"}, {"file": "axes/r.shp", "in": "Файл с линией рельефа"},
                {"click": "Применить"}])",
          "not written: " + sample + "/axes/r_axis.shp: Is a directory; the projection file " +

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <utility>
 
@@ -243,10 +244,43 @@ INSTANTIATE_TEST_SUITE_P(Roads, FailingWritesOnRoad,
                                                                                 : "_full");
                          });
 
+// What is wrong with the words of an interrupted run; empty when nothing
+// is. Each line of the command names the interruption (the signal's name),
+// not what failed because the run was stopped (a file refused or not
+// written in full, a host call, the system's own reports): it tells an
+// output written, kept or not written (an output the build never came to
+// needs no why), the build's result (built, or interrupted), or the
+// interruption.
+std::string wording_fault(const std::string& out, const std::string& road,
+                          const std::string& signal) {
+    const std::string prefix = "ko_host " + road + ": ";
+    const std::string interrupted = "interrupted (" + signal + ")";
+    std::string wrong;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const std::string said = line.substr(prefix.size());
+        const bool plain =
+            said.rfind("written: ", 0) == 0 || said.rfind("kept: ", 0) == 0 ||
+            said == "result 0 (built)" || said == "result 1 (interrupted)" ||
+            (said.rfind("not written: ", 0) == 0 &&
+             said.find(": ", std::string("not written: ").size()) == std::string::npos);
+        const bool names_it = said.find(interrupted) != std::string::npos;
+        if ((!plain && !names_it) || said.find("Interrupted system call") != std::string::npos ||
+            said.find("failed") != std::string::npos ||
+            (said.rfind("the reason: ", 0) == 0 &&
+             said != "the reason: the run was " + interrupted))
+            wrong += " told \"" + said + "\";";
+    }
+    return wrong;
+}
+
 // Interrupted at every point of its writing by Ctrl-C, a run removes and
 // names what it made and could not complete, keeps what was whole, and ends
-// with 130; SIGTERM and SIGHUP, at a point within the relief's writing, end
-// it with 143 and 129 alike.
+// with 130, every line of it naming the interruption where it tells why;
+// SIGTERM and SIGHUP, at a point within the relief's writing, end it with
+// 143 and 129 alike.
 class InterruptedRoad : public FailingWrites, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
@@ -254,7 +288,7 @@ TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
     const unsigned long count = reference(road);
     EXPECT_EQ("", sweep(count, [&](unsigned long n, const std::string& copy) {
         const run_result r = on(road, copy, shim(copy, n, fail_mode::once, "INT"));
-        std::string wrong = fault(copy, r, SIGINT);
+        std::string wrong = fault(copy, r, SIGINT) + wording_fault(r.out, road, "SIGINT");
         if (r.out.find("ko_host " + road + ": interrupted (SIGINT)\n") == std::string::npos)
             wrong += " the interruption not told;";
         return std::make_pair(wrong, r.out);
@@ -268,6 +302,7 @@ TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
         const run_result r = on(road, copy, shim(copy, count / 2, fail_mode::once, other.name));
         EXPECT_EQ(128 + other.signal, r.status) << r.out;
         EXPECT_EQ("", fault(copy, r, other.signal)) << r.out;
+        EXPECT_EQ("", wording_fault(r.out, road, std::string("SIG") + other.name)) << r.out;
     }
 }
 

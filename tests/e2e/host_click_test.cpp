@@ -50,13 +50,15 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
         << out;
     EXPECT_TRUE(contains(ko_test::read_file(folder.path("/registry.reg")),
                          "vyt_selvor.ko_selvor_command_impl"));
-    for (int round = 0; round < 2; ++round) {
+    // Once unregistered, a library is not registered: the registry file
+    // stays as it was.
+    const std::string registry = folder.path("/registry.reg");
+    for (const std::string& told :
+         {" unregistered from the registry file " + registry + "\n",
+          " is not registered in the registry file " + registry + ", which is left as it was\n"}) {
         out = host(std::string("unregister '") + KO_VYT_SELVOR + "'", status);
         EXPECT_EQ(0, status) << out;
-        EXPECT_TRUE(contains(out, std::string(KO_VYT_SELVOR) +
-                                      " unregistered from the registry file " +
-                                      folder.path("/registry.reg") + "\n"))
-            << out;
+        EXPECT_TRUE(contains(out, KO_VYT_SELVOR + told)) << out;
     }
     EXPECT_FALSE(contains(ko_test::read_file(folder.path("/registry.reg")),
                           "vyt_selvor.ko_selvor_command_impl"));

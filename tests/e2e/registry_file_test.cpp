@@ -4,7 +4,8 @@
 // was. Unregistration over a registry that holds a key Windows cannot hold
 // ends the same way, and so does registration of a module whose file turns
 // into a pipe while it is loaded. A registration is in the file whole or not
-// at all, and a signal ends its wait for the registry's lock at once.
+// at all, a signal ends its wait for the registry's lock at once, and an
+// unregistration that changes nothing commits nothing.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,11 +48,12 @@ std::string snapshot(const std::string& path) {
 // ko_host with the registry and short-path folder given, from the folder
 // given; its output with its errors.
 std::string run_host(const ko_test::temp_folder& folder, const std::string& registry,
-                     const std::string& from, const std::string& args, int& status) {
+                     const std::string& from, const std::string& args, int& status,
+                     const std::string& shim = "") {
     // A command that waits on a pipe is ended, and fails the test.
-    return ko_test::run("cd '" + from + "' && timeout 60 env KO_REGISTRY_FILE='" + registry +
-                            "' KO_SHORT_PATH_DIR='" + folder.path("/short") + "' '" + KO_HOST_EXE +
-                            "' " + args + " 2>&1",
+    return ko_test::run("cd '" + from + "' && timeout 60 env " + shim + "KO_REGISTRY_FILE='" +
+                            registry + "' KO_SHORT_PATH_DIR='" + folder.path("/short") + "' '" +
+                            KO_HOST_EXE + "' " + args + " 2>&1",
                         &status);
 }
 
@@ -398,7 +400,8 @@ TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
 // A registration interrupted at any write of the registry file ends 130 and
 // leaves no registry: its changes reach the file together, and the file
 // they go into is not put in place once the run is interrupted. The changes
-// one by one would have left the keys written before the signal.
+// one by one would have left the keys written before the signal. Each line
+// it tells names the interruption, not a failure of the registration.
 TEST(registry_file, AnInterruptedRegistrationLeavesTheRegistryAsItWas) {
     ko_test::temp_folder folder;
     const std::string library = "register '" + std::string(KO_VYT_SELVOR) + "'";
@@ -429,7 +432,13 @@ TEST(registry_file, AnInterruptedRegistrationLeavesTheRegistryAsItWas) {
         if (status == 130) {
             ++interrupted;
             EXPECT_FALSE(std::filesystem::exists(under + "/registry.reg")) << n << "\n" << out;
-            EXPECT_FALSE(contains(out, "registered in")) << n << "\n" << out;
+            const std::string file = under + "/registry.reg";
+            EXPECT_EQ(
+                "ko_host register: the run was interrupted (SIGINT) before the registry file " +
+                    file + " was written; it is left as it was\n" +
+                    "ko_host register: interrupted (SIGINT)\n",
+                out)
+                << n;
             continue;
         }
         // A signal after the file was put in place (as the lock file is
@@ -442,6 +451,33 @@ TEST(registry_file, AnInterruptedRegistrationLeavesTheRegistryAsItWas) {
             << n << "\n" << out;
     }
     EXPECT_GT(interrupted, 0) << "every signal came after the registry file was written";
+}
+
+// An unregistration of a library that is not registered changes nothing,
+// which is no commit: a signal in it (as the registry is read) ends the run
+// 128 + n, and no line says a file was written. The registry stays as it
+// was, to its time.
+TEST(registry_file, ASignalToAnUnregistrationWithNothingToRemoveEndsWithIt) {
+    ko_test::temp_folder folder;
+    const std::string registry = folder.path("/registry.reg");
+    std::ofstream(registry, std::ios::binary) << "; registry of the Windows stand-in\n\n"
+                                                 "[HKEY_CLASSES_ROOT\\Other]\n@=\"kept\"\n\n";
+    const std::string before = snapshot(registry) + ko_test::read_file(registry);
+    const std::string unregistered = std::string(KO_VYT_SELVOR) +
+                                     " is not registered in the registry file " + registry +
+                                     ", which is left as it was\n";
+    int status = -1;
+    std::string out = run_host(folder, registry, folder.path(),
+                               std::string("unregister '") + KO_VYT_SELVOR + "'", status);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_EQ("ko_host unregister: " + unregistered, out);
+    out = run_host(folder, registry, folder.path(),
+                   std::string("unregister '") + KO_VYT_SELVOR + "'", status,
+                   ko_test::fail_writes_env(1, folder.path(), ko_test::fail_mode::once, "TERM"));
+    EXPECT_EQ(143, status) << out;
+    EXPECT_EQ("ko_host unregister: " + unregistered + "ko_host unregister: interrupted (SIGTERM)\n",
+              out);
+    EXPECT_EQ(before, snapshot(registry) + ko_test::read_file(registry));
 }
 
 // Another process holds the registry's lock: a registration waits for it,
@@ -474,10 +510,11 @@ TEST(registry_file, ASignalEndsTheWaitForTheRegistrysLock) {
     const std::string out = ko_test::read_file(folder.path("/out.txt"));
     EXPECT_TRUE(ended) << "the registration went on waiting\n" << out;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status << "\n" << out;
-    EXPECT_TRUE(contains(out, "was held by another process when the run was interrupted (SIGINT); "
-                              "nothing is written"))
-        << out;
-    EXPECT_TRUE(contains(out, "ko_host register: interrupted (SIGINT)\n")) << out;
+    const std::string lock_file = registry + ".lock";
+    EXPECT_EQ("ko_host register: the run was interrupted (SIGINT) while another process held the "
+              "registry's lock file " +
+                  lock_file + "; nothing is written\nko_host register: interrupted (SIGINT)\n",
+              out);
     EXPECT_FALSE(std::filesystem::exists(registry));
 }
 

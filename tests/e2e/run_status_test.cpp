@@ -1,14 +1,16 @@
 // What a run's status and last lines say it left, on both roads (ko_host
 // build, and the dialog's Apply in ko_host click): a report that a closed
 // pipe or a closed descriptor cuts short, signals the user set aside, a
-// file-size limit, a signal that comes before or after the document is
-// saved, a build that fails before the dialog is closed, and an interrupted
-// click. Every run is on a copy of the sample of its own.
+// file-size limit, a folder for the outputs that cannot be made, a signal
+// that comes before or after the document is saved, a build that fails
+// before the dialog is closed, and an interrupted click. Every run is on a
+// copy of the sample of its own.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -371,12 +373,38 @@ TEST_P(RunStatus, AFileSizeLimitIsAFailedWrite) {
     EXPECT_FALSE(fs::exists(folder + "/out/ramrl_axis.shp"));
 }
 
+// A folder for the outputs that cannot be made (on a read-only mount,
+// without permission, on a full disk: the shim fails mkdir so, as root may
+// write anywhere) fails the build, and the reason says why, as it does for
+// a folder that is there but cannot be written into; nothing is made.
+TEST_P(RunStatus, AFolderThatCannotBeMadeIsToldWithWhy) {
+    const std::string road = GetParam();
+    const struct {
+        const char* error;
+        int number;
+    } cases[] = {{"EROFS", EROFS}, {"EACCES", EACCES}, {"ENOSPC", ENOSPC}};
+    for (const auto& c : cases) {
+        const std::string folder = copy(road + "-" + c.error);
+        fs::remove_all(folder + "/out");
+        int status = -1;
+        const std::string out =
+            host(ko_test::fail_writes_env(0, folder, ko_test::fail_mode::once, "", "", c.error),
+                 args(road), status, folder);
+        EXPECT_EQ(1, status) << c.error << "\n" << out;
+        EXPECT_TRUE(has(out, "ko_host " + road + ": the reason: no folder " + folder +
+                                 "/out: it cannot be made: " + std::strerror(c.number) + " — "))
+            << c.error << "\n"
+            << out;
+        EXPECT_FALSE(fs::exists(folder + "/out")) << c.error;
+    }
+}
+
 // A signal that comes before the document is saved leaves no document and
 // ends 130; one that comes once it is saved is too late to undo the save:
 // the run ends 0 as it finished and says so. Standard output goes to a file
 // under the shim's folder, so that each line it writes is an event: the
 // signal comes as the line before "document saved to" is written, or as
-// that line is.
+// that line is; or as the description itself is written.
 TEST_P(RunStatus, ASignalAfterTheSaveIsTooLateToUndoIt) {
     const std::string road = GetParam();
     const std::string counted = copy(road + "-lines");
@@ -395,7 +423,8 @@ TEST_P(RunStatus, ASignalAfterTheSaveIsTooLateToUndoIt) {
         bool saved;
         const char* told;
     } cases[] = {
-        {saved_line - 1, 130, false, "interrupted (SIGINT)\n"},
+        {saved_line - 1, 130, false,
+         "the run was interrupted (SIGINT) before the document was saved to saved.json\n"},
         {saved_line, 0, true,
          "SIGINT came once the document was saved to saved.json, too late to undo it: the run "
          "ends as it finished\n"},
@@ -410,7 +439,23 @@ TEST_P(RunStatus, ASignalAfterTheSaveIsTooLateToUndoIt) {
         EXPECT_EQ(c.status, status) << c.at << "\n" << told;
         EXPECT_EQ(c.saved, fs::exists(folder + "/saved.json")) << c.at << "\n" << told;
         EXPECT_TRUE(has(told, "ko_host " + road + ": " + c.told)) << c.at << "\n" << told;
+        EXPECT_EQ(c.status == 130, has(told, "ko_host " + road + ": interrupted (SIGINT)\n"))
+            << c.at << "\n"
+            << told;
     }
+    // A signal as the description itself is written: the file it goes into
+    // is not put in place, and the run says the interruption kept it.
+    const std::string folder = copy(road + "-saving");
+    fs::create_directories(folder + "/saves");
+    const std::string out =
+        host(ko_test::fail_writes_env(1, folder + "/saves", ko_test::fail_mode::once, "INT"),
+             args(road, "saves/saved.json"), status, folder);
+    EXPECT_EQ(130, status) << out;
+    EXPECT_TRUE(fs::is_empty(folder + "/saves")) << out;
+    EXPECT_TRUE(has(out, "ko_host " + road +
+                             ": saves/saved.json: the run was interrupted (SIGINT) before the "
+                             "description was saved\n"))
+        << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RunStatus, ::testing::Values("build", "click"));

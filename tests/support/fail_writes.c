@@ -10,6 +10,8 @@
  *   KO_FAIL_SIGNAL=INT|TERM|HUP|QUIT|KILL  ...or raises the signal instead
  *                              (then no event fails, whatever the mode)
  *   KO_FAIL_COUNT_FILE=path    the number of events, written at normal exit
+ *   KO_FAIL_MKDIR=EROFS|EACCES|EPERM|ENOSPC|EDQUOT  every folder made under
+ *                              the folder fails with that error (no event)
  *
  * It is built without the sanitizers on purpose: it must load into any
  * program, and it only forwards calls. Every call here may run in a signal
@@ -40,6 +42,7 @@ typedef int (*ftruncate64_fn)(int, off64_t);
 typedef int (*fsync_fn)(int);
 typedef int (*fdatasync_fn)(int);
 typedef int (*close_fn)(int);
+typedef int (*mkdir_fn)(const char*, mode_t);
 
 /* The settings, fixed by the constructor before main. */
 static int g_active;                 /* KO_FAIL_UNDER given and every variable well formed */
@@ -49,6 +52,8 @@ static unsigned long g_at;           /* 0: no event fails nor raises */
 static int g_full;                   /* KO_FAIL_MODE=full */
 static int g_signal;                 /* 0: fail; else the signal to raise */
 static char g_count_file[PATH_MAX];  /* "" : none */
+static char g_under_given[PATH_MAX]; /* the folder as given, without a trailing '/' */
+static int g_mkdir_error;            /* 0: folders are made; else mkdir's errno under the folder */
 
 static unsigned long g_events;       /* counted so far; only touched atomically */
 
@@ -64,7 +69,7 @@ static unsigned char g_wrote[MARKED_DESCRIPTORS];
  * libc's). Looked up by the constructor; a call made before it (by another
  * library's constructor) looks its own up. */
 static void *real_write, *real_pwrite, *real_pwrite64, *real_writev, *real_ftruncate,
-    *real_ftruncate64, *real_fsync, *real_fdatasync, *real_close;
+    *real_ftruncate64, *real_fsync, *real_fdatasync, *real_close, *real_mkdir;
 
 static void* next_definition(void** slot, const char* name) {
     if (*slot == NULL) {
@@ -108,6 +113,31 @@ static unsigned long parse_event_number(const char* text) {
     return value;
 }
 
+/* The errno of a name KO_FAIL_MKDIR takes; 0 for another. */
+static int parse_error_name(const char* name) {
+    static const struct {
+        const char* name;
+        int error;
+    } names[] = {{"EROFS", EROFS},
+                 {"EACCES", EACCES},
+                 {"EPERM", EPERM},
+                 {"ENOSPC", ENOSPC},
+                 {"EDQUOT", EDQUOT}};
+    size_t i;
+    for (i = 0; i < sizeof names / sizeof names[0]; ++i)
+        if (strcmp(name, names[i].name) == 0)
+            return names[i].error;
+    return 0;
+}
+
+/* A folder's path without its trailing '/' ("" for "/"). */
+static char* strip_slashes(char* folder) {
+    size_t length = strlen(folder);
+    while (length > 0 && folder[length - 1] == '/')
+        folder[--length] = '\0';
+    return folder;
+}
+
 /* Reads the variables once. A malformed one leaves the whole shim inactive
  * (no event counted, none failed, no count file), so that a test's mistake
  * shows as a missing count file rather than as a half-applied setting. */
@@ -117,6 +147,7 @@ static void read_settings(void) {
     const char* mode = getenv("KO_FAIL_MODE");
     const char* signal_name = getenv("KO_FAIL_SIGNAL");
     const char* count_file = getenv("KO_FAIL_COUNT_FILE");
+    const char* mkdir_error = getenv("KO_FAIL_MKDIR");
 
     if (under == NULL || *under == '\0')
         return; /* not asked for: the shim stays out of the way, silently */
@@ -129,9 +160,8 @@ static void read_settings(void) {
      * (the program makes it) is taken as written. */
     if (realpath(under, g_under) == NULL)
         strcpy(g_under, under);
-    g_under_length = strlen(g_under);
-    while (g_under_length > 0 && g_under[g_under_length - 1] == '/')
-        g_under[--g_under_length] = '\0';
+    g_under_length = strlen(strip_slashes(g_under));
+    strip_slashes(strcpy(g_under_given, under));
 
     if (at != NULL && (g_at = parse_event_number(at)) == 0) {
         complain("KO_FAIL_AT", at, "is not an event number from 1; the shim does nothing");
@@ -160,6 +190,11 @@ static void read_settings(void) {
                      "is not INT, TERM, HUP, QUIT or KILL; the shim does nothing");
             return;
         }
+    }
+    if (mkdir_error != NULL && (g_mkdir_error = parse_error_name(mkdir_error)) == 0) {
+        complain("KO_FAIL_MKDIR", mkdir_error,
+                 "is not EROFS, EACCES, EPERM, ENOSPC or EDQUOT; the shim does nothing");
+        return;
     }
     if (count_file != NULL) {
         if (*count_file == '\0' || strlen(count_file) >= sizeof g_count_file) {
@@ -320,6 +355,37 @@ int close(int fd) {
     return result;
 }
 
+/* Whether a path begins with the folder and a '/'. */
+static int begins_under(const char* path, const char* folder) {
+    const size_t length = strlen(folder);
+    return strncmp(path, folder, length) == 0 && path[length] == '/';
+}
+
+/* A folder made under the folder fails as on a read-only, forbidden or full
+ * disk: its path, taken from the current folder when relative (into a stack
+ * buffer), as given or as the folder resolves. No event: a folder holds no
+ * bytes that a test would count. */
+int mkdir(const char* path, mode_t mode) {
+    char absolute[PATH_MAX];
+    const char* full = path;
+    if (g_active && g_mkdir_error != 0 && path[0] != '/') {
+        const int saved_errno = errno;
+        const size_t length = getcwd(absolute, sizeof absolute) != NULL ? strlen(absolute) : 0;
+        errno = saved_errno;
+        if (length > 0 && length + 1 + strlen(path) < sizeof absolute) {
+            absolute[length] = '/';
+            strcpy(absolute + length + 1, path);
+            full = absolute;
+        }
+    }
+    if (g_active && g_mkdir_error != 0 &&
+        (begins_under(full, g_under) || begins_under(full, g_under_given))) {
+        errno = g_mkdir_error;
+        return -1;
+    }
+    return REAL(mkdir)(path, mode);
+}
+
 __attribute__((constructor)) static void load(void) {
     REAL(write);
     REAL(pwrite);
@@ -330,6 +396,7 @@ __attribute__((constructor)) static void load(void) {
     REAL(fsync);
     REAL(fdatasync);
     REAL(close);
+    REAL(mkdir);
     read_settings();
 }
 

@@ -27,7 +27,8 @@ std::string environment(const char* name) {
 } // namespace
 
 std::string fail_writes_env(unsigned long at, const std::string& under, fail_mode mode,
-                            const std::string& signal, const std::string& count_file) {
+                            const std::string& signal, const std::string& count_file,
+                            const std::string& mkdir_error) {
     std::string preload = fail_writes_library;
     const std::string own_preload = environment("LD_PRELOAD");
     if (!own_preload.empty())
@@ -41,6 +42,8 @@ std::string fail_writes_env(unsigned long at, const std::string& under, fail_mod
         result += "KO_FAIL_SIGNAL=" + quoted(signal) + " ";
     if (!count_file.empty())
         result += "KO_FAIL_COUNT_FILE=" + quoted(count_file) + " ";
+    if (!mkdir_error.empty())
+        result += "KO_FAIL_MKDIR=" + quoted(mkdir_error) + " ";
     // The test's own options (detect_leaks, abort_on_error) stay; a later
     // option wins, so the one the shim needs goes last.
     std::string asan = environment("ASAN_OPTIONS");

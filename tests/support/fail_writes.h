@@ -30,10 +30,16 @@
 //   KO_FAIL_COUNT_FILE=<path>  At a normal exit (exit or a return from
 //       main) the number of events counted is written there as a decimal
 //       line. A process ended by a signal or by _exit leaves none.
+//   KO_FAIL_MKDIR=EROFS|EACCES|EPERM|ENOSPC|EDQUOT  Every mkdir of a folder
+//       under KO_FAIL_UNDER fails with that error and makes nothing, as on a
+//       read-only mount, without write permission (which a test run as root
+//       always has) or on a full disk. The path is taken as given, from the
+//       current folder when relative, and compared with the folder as given
+//       and as resolved. It is no event: nothing is counted for it.
 //
 // A malformed variable (a relative folder, KO_FAIL_AT=0 or not digits, an
-// unknown mode or signal) is reported on standard error and leaves the shim
-// doing nothing at all, count file included.
+// unknown mode, signal or error) is reported on standard error and leaves
+// the shim doing nothing at all, count file included.
 //
 // What the shim sees: only calls made through those symbols of the C
 // library. glibc's own stdio streams (fopen, fdopen, std::ofstream) write and
@@ -60,14 +66,15 @@ enum class fail_mode { once, full };
 // to stand before the program's name, ending in a space, each value quoted:
 //   LD_PRELOAD='<shim>' KO_FAIL_UNDER='<under>' [KO_FAIL_AT='<at>']
 //   [KO_FAIL_MODE='full'] [KO_FAIL_SIGNAL='<signal>']
-//   [KO_FAIL_COUNT_FILE='<count_file>'] ASAN_OPTIONS='<the test's
-//   ASAN_OPTIONS>:verify_asan_link_order=0'
-// at 0 leaves KO_FAIL_AT out (events are only counted); an empty signal or
-// count file leaves its variable out. An LD_PRELOAD of the test's own is kept
-// after the shim.
+//   [KO_FAIL_COUNT_FILE='<count_file>'] [KO_FAIL_MKDIR='<mkdir_error>']
+//   ASAN_OPTIONS='<the test's ASAN_OPTIONS>:verify_asan_link_order=0'
+// at 0 leaves KO_FAIL_AT out (events are only counted); an empty signal,
+// count file or mkdir error leaves its variable out. An LD_PRELOAD of the
+// test's own is kept after the shim.
 std::string fail_writes_env(unsigned long at, const std::string& under,
                             fail_mode mode = fail_mode::once, const std::string& signal = "",
-                            const std::string& count_file = "");
+                            const std::string& count_file = "",
+                            const std::string& mkdir_error = "");
 
 // The number in a count file the shim wrote; -1 when there is none or it
 // holds no number (the process did not end normally, or a variable was

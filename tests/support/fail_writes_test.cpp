@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -178,6 +180,32 @@ TEST_F(FailWrites, CountsOnlyUnderItsFolder) {
     EXPECT_EQ(ko_test::read_fail_count(count_file), 2);
 }
 
+// A folder made under the shim's folder fails with the error asked for,
+// whether its path is absolute or taken from the current folder, and
+// leaves nothing; one made elsewhere is made, and none is an event.
+TEST_F(FailWrites, FailsEveryFolderMadeUnderItsFolderWithTheErrorAsked) {
+    const struct {
+        const char* name;
+        int number;
+    } errors[] = {{"EROFS", EROFS}, {"EACCES", EACCES}, {"ENOSPC", ENOSPC}};
+    for (const auto& error : errors) {
+        SCOPED_TRACE(error.name);
+        const std::string env = ko_test::fail_writes_env(0, inside, ko_test::fail_mode::once, "",
+                                                         count_file, error.name);
+        const std::string made = outside + "/" + error.name;
+        const std::string out = ko_test::run(
+            "{ export LC_ALL=C; " + env + "mkdir '" + inside + "/a'; echo $?; cd '" + inside +
+            "' && " + env + "mkdir b; echo $?; " + env + "mkdir '" + made + "'; echo $?; } 2>&1");
+        const std::string why = std::strerror(error.number);
+        EXPECT_NE(std::string::npos, out.find("'" + inside + "/a': " + why + "\n1\n")) << out;
+        EXPECT_NE(std::string::npos, out.find("'b': " + why + "\n1\n0\n")) << out;
+        EXPECT_FALSE(std::filesystem::exists(inside + "/a"));
+        EXPECT_FALSE(std::filesystem::exists(inside + "/b"));
+        EXPECT_TRUE(std::filesystem::is_directory(made));
+        EXPECT_EQ(0, ko_test::read_fail_count(count_file));
+    }
+}
+
 // A malformed variable is told and leaves the run as it is, with no count.
 TEST_F(FailWrites, AMalformedVariableIsToldAndChangesNothing) {
     const std::string env = ko_test::fail_writes_env(0, inside, ko_test::fail_mode::once, "",
@@ -191,6 +219,8 @@ TEST_F(FailWrites, AMalformedVariableIsToldAndChangesNothing) {
         {env + "KO_FAIL_MODE=empty ", "KO_FAIL_MODE=\"empty\" is not once or full"},
         {env + "KO_FAIL_SIGNAL=STOP ",
          "KO_FAIL_SIGNAL=\"STOP\" is not INT, TERM, HUP, QUIT or KILL"},
+        {env + "KO_FAIL_MKDIR=EIO ",
+         "KO_FAIL_MKDIR=\"EIO\" is not EROFS, EACCES, EPERM, ENOSPC or EDQUOT"},
         {ko_test::fail_writes_env(1, "in", ko_test::fail_mode::once, "", count_file),
          "KO_FAIL_UNDER=\"in\" is not an absolute path"},
         {env + "KO_FAIL_UNDER= KO_FAIL_AT=1 ", nullptr}, // not asked for: silent
@@ -213,7 +243,7 @@ TEST(FailWritesEnv, KeepsTheTestsOptionsAndQuotesEveryValue) {
     const std::string saved = own != nullptr ? own : "";
     setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
     const std::string env = ko_test::fail_writes_env(3, "/a b/it's", ko_test::fail_mode::full,
-                                                     "HUP", "/count");
+                                                     "HUP", "/count", "EROFS");
     if (own != nullptr)
         setenv("ASAN_OPTIONS", saved.c_str(), 1);
     else
@@ -222,7 +252,7 @@ TEST(FailWritesEnv, KeepsTheTestsOptionsAndQuotesEveryValue) {
     EXPECT_EQ(env, "LD_PRELOAD='" + std::string(ko_test::fail_writes_library) +
                        (preload != nullptr && *preload != '\0' ? ":" + std::string(preload) : "") +
                        "' KO_FAIL_UNDER='/a b/it'\\''s' KO_FAIL_AT='3' KO_FAIL_MODE='full'"
-                       " KO_FAIL_SIGNAL='HUP' KO_FAIL_COUNT_FILE='/count'"
+                       " KO_FAIL_SIGNAL='HUP' KO_FAIL_COUNT_FILE='/count' KO_FAIL_MKDIR='EROFS'"
                        " ASAN_OPTIONS='detect_leaks=1:verify_asan_link_order=0' ");
 }
 

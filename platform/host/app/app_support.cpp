@@ -39,9 +39,10 @@ std::string take_utf8(BSTR text) {
 }
 
 void save_unless_interrupted(IApplication* application, const std::string& path) {
-    if (const int signal = ko_win::interruption())
-        throw std::runtime_error("the document is not saved to " + ko_win::printable_text(path) +
-                                 ": the run was interrupted (" + ko_win::signal_name(signal) + ")");
+    if (ko_win::interruption() != 0)
+        throw std::runtime_error(ko_win::interruption_reason() +
+                                 " before the document was saved to " +
+                                 ko_win::printable_text(path));
     ko_host::save_document(application, path);
     note_committed("the document was saved to " + ko_win::printable_text(path));
 }

@@ -531,7 +531,8 @@ void check_save(const std::string& path, const TStringList& outputs) {
 
 // Prints each report of the system's library (out of memory, a file that
 // does not open, read and write errors) on standard error while it is
-// installed.
+// installed, but none once the run is interrupted: what fails then fails
+// because the run was stopped, which the reason says.
 class report_printer : public Tko_error_sink {
 public:
     report_printer() : f_previous(ko_error_sink) { ko_error_sink = this; }
@@ -539,6 +540,8 @@ public:
     report_printer(const report_printer&) = delete;
     report_printer& operator=(const report_printer&) = delete;
     void report(const char* text) override {
+        if (ko_win::interruption() != 0)
+            return;
         std::cerr << "ko_host build: the system reports: "
                   << with_native_paths(ko_win::ansi_to_utf8(text)) << "\n";
     }
@@ -586,7 +589,11 @@ int run(const build_options& options) {
     const bool interrupted = ko_win::interruption() != 0;
     const build_outcome outcome = finish_build_record(result == 0 && !interrupted);
     (result == 0 ? std::cout : std::cerr)
-        << "ko_host build: result " << result << (result == 0 ? " (built)" : " (failed)") << "\n";
+        << "ko_host build: result " << result
+        << (result == 0                            ? " (built)"
+            : ko_win::interrupted_before_failure() ? " (interrupted)"
+                                                   : " (failed)")
+        << "\n";
     print_warnings("build", {degrees_warning(map, ko_host::read_feature_classes())});
     print_warnings("build", outcome.warnings);
     if (!outcome.built) {

@@ -70,6 +70,7 @@ struct recorded_output {
     bool finished = false;                 // its .prj was opened after its other files
     std::string refusal;                   // the first of its files refused, with why
     std::string failure;                   // the first write or close of it that failed
+    std::string stopped;                   // the interruption, when it failed the build
 
     std::string shp() const { return base + ".shp"; }
     std::string prj() const { return base + ".prj"; }
@@ -88,21 +89,31 @@ struct recorded_output {
             return failure;
         if (!refusal.empty())
             return refusal;
-        return "the build failed before its projection file " + shown(prj()) + " was written";
+        return (stopped.empty() ? "the build failed" : stopped) + " before its projection file " +
+               shown(prj()) + " was written";
     }
 };
 
+// A file the interruption kept from being written, or written in full, is
+// told as the interruption's doing, not as the error the stand-ins gave it.
 void take(recorded_output& output, const ko_win::output_file& file, const std::string& extension) {
+    const std::string interrupted = ko_win::interruption_reason();
     if (file.write_error != 0) {
         if (output.failure.empty())
-            output.failure = shown(file.path) + " was not written in full: " +
-                             (file.write_error == EINTR ? std::string("the run was interrupted")
-                                                        : std::strerror(file.write_error));
+            output.failure =
+                ko_win::interrupted_error(file.write_error)
+                    ? interrupted + " before " + shown(file.path) + " was written in full"
+                    : shown(file.path) +
+                          " was not written in full: " + std::strerror(file.write_error);
         return;
     }
     if (file.error != 0) {
         if (output.refusal.empty())
-            output.refusal = shown(file.path) + ": " + std::strerror(file.error);
+            output.refusal = !ko_win::interrupted_error(file.error)
+                                 ? shown(file.path) + ": " + std::strerror(file.error)
+                             : extension == ".shp"
+                                 ? shown(file.path) + ": " + interrupted + " before it was written"
+                                 : interrupted + " before " + shown(file.path) + " was written";
         return;
     }
     if (is_shapefile_part(extension)) {
@@ -129,6 +140,8 @@ void take(recorded_output& output, const ko_win::output_file& file, const std::s
 std::vector<recorded_output> recorded_outputs(const std::vector<ko_win::output_file>& record) {
     std::vector<recorded_output> outputs;
     std::map<std::string, size_t> index;
+    const std::string stopped =
+        ko_win::interrupted_before_failure() ? ko_win::interruption_reason() : "";
     for (const ko_win::output_file& file : record) {
         std::string base;
         const std::string extension = extension_of(file.path, base);
@@ -137,6 +150,7 @@ std::vector<recorded_output> recorded_outputs(const std::vector<ko_win::output_f
             found = index.emplace(base, outputs.size()).first;
             outputs.emplace_back();
             outputs.back().base = base;
+            outputs.back().stopped = stopped;
         }
         take(outputs[found->second], file, extension);
     }
@@ -170,13 +184,15 @@ std::string remove_output(const recorded_output& output) {
             std::string base;
             return is_shapefile_part(extension_of(f.path, base));
         });
-    std::string line = made_shapefile
-                           ? shown(output.shp()) + ": removed, not complete: " + output.fault()
-                           : (output.refusal.empty() && output.failure.empty()
-                                  ? shown(output.shp()) + ": the build failed before it was made"
-                                  : output.fault()) +
-                                 "; the projection file written for it, " + shown(output.prj()) +
-                                 ", is removed";
+    std::string line =
+        made_shapefile
+            ? shown(output.shp()) + ": removed, not complete: " + output.fault()
+            : (output.refusal.empty() && output.failure.empty()
+                   ? shown(output.shp()) + ": " +
+                         (output.stopped.empty() ? "the build failed" : output.stopped) +
+                         " before it was made"
+                   : output.fault()) +
+                  "; the projection file written for it, " + shown(output.prj()) + ", is removed";
     for (const ko_win::output_file& made : output.made)
         line += remove_made(made);
     return line;
@@ -326,15 +342,17 @@ std::string with_native_paths(const std::string& text) {
 }
 
 // An interrupted build fails whatever the system met on its way out (a file
-// refused, a host call failed): the interruption is the reason, first.
+// refused, a host call failed, each because the run was stopped): the
+// interruption is the reason, alone. Only a failure that came before the
+// signal is told after it.
 void print_failed_build(const std::string& command, const build_outcome& outcome,
                         const std::string& host_error) {
     const std::string prefix = "ko_host " + command + ": ";
     std::string reason = outcome.broken.empty() ? host_error : outcome.broken;
-    if (const int signal = ko_win::interruption()) {
-        const std::string interrupted =
-            "the run was interrupted (" + ko_win::signal_name(signal) + ")";
-        if (reason.compare(0, interrupted.size(), interrupted) != 0)
+    if (const std::string interrupted = ko_win::interruption_reason(); !interrupted.empty()) {
+        if (ko_win::interrupted_before_failure())
+            reason = interrupted;
+        else if (reason.compare(0, interrupted.size(), interrupted) != 0)
             reason = interrupted + (reason.empty() ? "" : " — " + reason);
     }
     if (!reason.empty())

@@ -10,7 +10,11 @@ namespace ko_host_app {
 namespace {
 
 // Loads the library, calls the entry point and reports; 0 done, 1 failed.
-int call_entry(const char* name, const arguments& args, const char* entry_name, const char* done) {
+// `done` follows the library's path when the registry file was written,
+// `unchanged` when the entry point changed nothing in it (an unregistration
+// of a library that is not registered), which is no committed change.
+int call_entry(const char* name, const arguments& args, const char* entry_name, const char* done,
+               const char* unchanged) {
     if (args.empty() || args[0].empty())
         return usage_error(command_named(name), "no library given");
     if (args.size() != 1 || args[0].rfind("--", 0) == 0)
@@ -49,21 +53,32 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
     const std::string registry = ko_win::printable_text(ko_win::registry_file());
     // The entry point's changes reach the registry file together, once it
     // has returned: a failure or an interruption on its way leaves the file
-    // as it was, and one after the commit is too late to undo it.
+    // as it was, and one after the commit is too late to undo it. What the
+    // interruption failed (the wait for the registry's lock, the commit) is
+    // told as the interruption, which the refusal names first.
     ko_win::registry_batch batch;
     if (!entry) {
         std::cerr << "ko_host " << name << ": " << path << " is no COM server: it has no "
                   << entry_name << "\n";
     } else if (const HRESULT hr = entry(); FAILED(hr)) {
         const std::string refusal = ko_win::file_refusal();
-        std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
-                  << hex(hr) << ")"
-                  << (refusal.empty() ? "; the registry is " + registry + ", left as it was"
-                                      : ": " + refusal)
-                  << "\n";
-    } else if (batch.commit() != ERROR_SUCCESS) {
+        if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED) && !refusal.empty())
+            std::cerr << "ko_host " << name << ": " << refusal << "\n";
+        else
+            std::cerr << "ko_host " << name << ": " << entry_name << " of " << path << " failed ("
+                      << hex(hr) << ")"
+                      << (refusal.empty() ? "; the registry is " + registry + ", left as it was"
+                                          : ": " + refusal)
+                      << "\n";
+    } else if (const LONG committed = batch.commit(); committed == ERROR_CANCELLED) {
+        std::cerr << "ko_host " << name << ": " << ko_win::file_refusal() << "\n";
+    } else if (committed != ERROR_SUCCESS) {
         std::cerr << "ko_host " << name << ": " << entry_name << " of " << path
                   << " succeeded, but " << ko_win::file_refusal() << "\n";
+    } else if (!batch.written()) {
+        std::cout << "ko_host " << name << ": " << path << " " << unchanged << " the registry file "
+                  << registry << ", which is left as it was\n";
+        status = 0;
     } else {
         note_committed("the registry file " + registry + " was written");
         std::cout << "ko_host " << name << ": " << path << " " << done << " the registry file "
@@ -77,11 +92,12 @@ int call_entry(const char* name, const arguments& args, const char* entry_name, 
 } // namespace
 
 int run_register(const arguments& args) {
-    return call_entry("register", args, "DllRegisterServer", "registered in");
+    return call_entry("register", args, "DllRegisterServer", "registered in", "needs no change in");
 }
 
 int run_unregister(const arguments& args) {
-    return call_entry("unregister", args, "DllUnregisterServer", "unregistered from");
+    return call_entry("unregister", args, "DllUnregisterServer", "unregistered from",
+                      "is not registered in");
 }
 
 } // namespace ko_host_app

@@ -377,10 +377,11 @@ TTabSheet* tab_of(TControl* control) {
 }
 
 // Each field list of the form that holds a layer's fields and has none
-// picked, with its tab, the field the dialog picks there by default and the
-// value fields it offers: a relief or graph layer without that field leaves
-// its list empty, and the Apply's refusal ("Не задано поле значений ...")
-// does not say what the layer has. Empty when every list has a field.
+// picked, with its tab, why none is and the value fields it offers: a relief
+// or graph layer without the field the dialog picks there by default leaves
+// its list empty, or a step set it to its first item ("Не выбрано"); the
+// Apply's refusal ("Не задано поле значений ...") says neither, nor what the
+// layer has. Empty when every list has a field.
 std::string unpicked_fields(TCustomForm* form) {
     std::string told;
     for (TComponent* c : ko_vcl::components_of(form)) {
@@ -391,15 +392,22 @@ std::string unpicked_fields(TCustomForm* form) {
         const String tab_text = tab ? tab->GetText() : String();
         const bool relief = tab_text == ko_win::utf8_to_ansi(relief_tab_caption);
         TStrings* items = picker->f_combo_box->Items;
+        const std::string by_default =
+            relief ? selvor_default_relief_field : selvor_default_graph_field;
         std::string offered;
-        for (int i = 1; i < items->Count; ++i) // the first is "Не выбрано"
+        bool default_offered = false;
+        for (int i = 1; i < items->Count; ++i) { // the first is "Не выбрано"
             offered += (offered.empty() ? "" : ", ") + shown(items->Strings[i]);
+            default_offered = default_offered || CompareText(items->Strings[i], by_default) == 0;
+        }
+        const std::string why = default_offered && items->Count > 0
+                                    ? "it is set to " + shown(items->Strings[0])
+                                    : "its layer has no field " + quoted(by_default) +
+                                          ", which the dialog picks by default";
         told += "; " + (tab ? "on the tab " + shown(tab_text) + ", " : std::string()) +
                 shown(picker->f_caption_panel ? picker->f_caption_panel->GetText() : String()) +
-                " has no field picked: its layer has no field " +
-                quoted(relief ? selvor_default_relief_field : selvor_default_graph_field) +
-                ", which the dialog picks by default; its value fields: " +
-                (offered.empty() ? "none" : offered);
+                " has no field picked: " + why +
+                "; its value fields: " + (offered.empty() ? "none" : offered);
     }
     return told;
 }
@@ -556,6 +564,11 @@ void user_player::on_modal(TCustomForm* form) {
     }
     if (!open(form))
         f_closed_at = f_next;
+    // The signal, not what the last step then failed to do, ended the click.
+    if (const int signal = ko_win::interruption();
+        signal != 0 && !failed() && !f_steps.empty() && f_next == f_steps.size())
+        f_failure = "interrupted (" + ko_win::signal_name(signal) + ") in step " +
+                    std::to_string(f_next) + " " + f_steps[f_next - 1].text + ", the last";
     if (!failed() && open(form))
         f_failure = (form->GetText().empty() ? std::string("the dialog")
                                              : "the form " + shown(form->GetText())) +
@@ -660,7 +673,11 @@ void user_player::tell_build(const user_step& step) {
         return;
     }
     const std::string where = "step " + std::to_string(f_next) + " " + step.text;
-    std::cerr << "ko_host click: " << where << ": the build failed\n";
+    std::cerr << "ko_host click: " << where << ": "
+              << (ko_win::interrupted_before_failure()
+                      ? ko_win::interruption_reason() + " during the build"
+                      : std::string("the build failed"))
+              << "\n";
     if (f_failed_build.empty())
         f_failed_build = where;
     print_failed_build("click", outcome, ko_win::take_error_description());

@@ -461,10 +461,11 @@ void save_document(IApplication* application, const std::string& path) {
     std::string text = document_json(application, folder_of(file));
     // A new file of its own beside the file, renamed over it once written.
     if (!ko_win::replace_file(file, file + ".saving", text))
-        throw document_error(path + ": the description cannot be written: " +
-                             (errno == EINTR ? "the run was interrupted (" +
-                                                   ko_win::signal_name(ko_win::interruption()) + ")"
-                                             : std::string(std::strerror(errno))));
+        throw document_error(
+            path + ": " +
+            (ko_win::interrupted_error(errno)
+                 ? ko_win::interruption_reason() + " before the description was saved"
+                 : "the description cannot be written: " + std::string(std::strerror(errno))));
 }
 
 std::string document_outline(IApplication* application) {

@@ -125,10 +125,9 @@ HRESULT insert_position(const VARIANT* before, const VARIANT* after, size_t coun
 }
 
 HRESULT check_interruption() {
-    const int signal = ko_win::interruption();
-    if (signal == 0)
+    if (ko_win::interruption() == 0)
         return S_OK;
-    return fail(E_ABORT, "the run was interrupted (" + ko_win::signal_name(signal) + ")");
+    return fail(E_ABORT, ko_win::interruption_reason());
 }
 
 HRESULT fail(HRESULT hr, const std::string& message) {

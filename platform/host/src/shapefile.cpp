@@ -221,6 +221,7 @@ std::string missing_file(const std::string& base) {
 struct creation_log {
     std::vector<made_file> made;
     std::string error;
+    int cause = 0; // the errno of that first refusal
 };
 thread_local creation_log* g_creation = nullptr;
 
@@ -252,8 +253,10 @@ private:
 // notes its first failure in the record of output files; a checked one has
 // noted it there already.
 void note_write_failure(shape_stream& stream, int error) {
-    if (g_creation && g_creation->error.empty())
+    if (g_creation && g_creation->error.empty()) {
         g_creation->error = output_error(stream.path, error);
+        g_creation->cause = error;
+    }
     if (!stream.checked && !stream.failed)
         ko_win::note_output_failure(stream.path, error);
     if (!stream.failed)
@@ -262,8 +265,10 @@ void note_write_failure(shape_stream& stream, int error) {
 }
 
 SAFile refuse_creation(const char* name, int error) {
-    if (g_creation && g_creation->error.empty())
+    if (g_creation && g_creation->error.empty()) {
         g_creation->error = output_error(name, error);
+        g_creation->cause = error;
+    }
     errno = error;
     return nullptr;
 }
@@ -471,8 +476,11 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
     f->code_page_ = GetACP();
     creation_log log;
     if (!make_files(base, shape_type, f->shp_, f->dbf_, log)) {
-        error = "cannot create the shapefile " + base + ".shp" +
-                (log.error.empty() ? std::string() : ": " + log.error);
+        error =
+            ko_win::interrupted_error(log.cause)
+                ? ko_win::interruption_reason() + " before the shapefile " + base + ".shp was made"
+                : "cannot create the shapefile " + base + ".shp" +
+                      (log.error.empty() ? std::string() : ": " + log.error);
         f.reset();
         for (const made_file& made : log.made)
             if (ko_win::names_file(made.path, made.identity))
@@ -540,8 +548,11 @@ std::string shapefile::write_failure() const {
     for (SAFile file : {shp_->fpSHP, shp_->fpSHX, dbf_->fp}) {
         const shape_stream* stream = file ? stream_of(file) : nullptr;
         if (stream && stream->failed)
-            return stream->path + " was not written in full: " +
-                   std::strerror(stream->error != 0 ? stream->error : EIO);
+            return ko_win::interrupted_error(stream->error)
+                       ? ko_win::interruption_reason() + " before " + stream->path +
+                             " was written in full"
+                       : stream->path + " was not written in full: " +
+                             std::strerror(stream->error != 0 ? stream->error : EIO);
     }
     return "";
 }

@@ -35,6 +35,9 @@ public:
     static std::unique_ptr<shapefile> open(const std::string& base, std::string& error,
                                            bool to_read = false);
     // Makes new empty .shp, .shx and .dbf files of a shape type (SHPT_*).
+    // Null with a message on failure: "cannot create the shapefile ...",
+    // or, when the interruption failed a write of it, "the run was
+    // interrupted (<signal>) before the shapefile <base>.shp was made".
     static std::unique_ptr<shapefile> create(const std::string& base, int shape_type,
                                              std::string& error);
     // The files create made, in order.
@@ -80,7 +83,9 @@ public:
     // or its table could not be written.
     bool write_value(int record, int column, const VARIANT& value);
     // "<file> was not written in full: <why>" for the first of the files
-    // whose write failed; empty while none has.
+    // whose write failed ("the run was interrupted (<signal>) before <file>
+    // was written in full" when the interruption failed it); empty while
+    // none has.
     std::string write_failure() const;
 
     // Writes the headers and the index so that other readers see every

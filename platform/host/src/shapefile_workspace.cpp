@@ -125,13 +125,16 @@ protected:
 
 private:
     // A folder path without its final separators; the folder must exist.
+    // One that could not be made (for an output) is told with why.
     static HRESULT open_folder(BSTR path, IWorkspace** workspace) {
         std::string folder = bstr_path(path);
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         std::error_code ec;
-        if (folder.empty() || !std::filesystem::is_directory(folder, ec))
-            return fail(E_FAIL, "no folder " + folder);
+        if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+            const std::string why = folder.empty() ? "" : ko_win::folder_refusal(folder);
+            return fail(E_FAIL, "no folder " + folder + (why.empty() ? "" : ": " + why));
+        }
         return hand_out(new workspace_obj(folder), IID_IWorkspace,
                         reinterpret_cast<void**>(workspace));
     }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "ko_win_standin.h"
 #include "sysutils.hpp"
 
@@ -85,15 +87,24 @@ bool DirectoryExists(const String& directory) {
 
 // A name the platform does not allow is refused, not made. A folder made
 // goes into the Windows stand-in's record of folders made, where a host
-// learns what a failed build leaves behind.
+// learns what a failed build leaves behind; why a folder cannot be made
+// goes into its record of refusals, where a host that finds no folder for
+// an output learns it (a read-only disk, no permission, a full disk, a file
+// at the name); one made meanwhile is no refusal.
 bool CreateDir(const String& directory) {
     if (directory.empty() || !ko_win::valid_path(directory))
         return false;
     const std::string native = ko_win::native_path(directory);
-    if (::mkdir(native.c_str(), 0777) != 0)
-        return false;
-    ko_win::note_made_folder(native);
-    return true;
+    if (::mkdir(native.c_str(), 0777) == 0) {
+        ko_win::note_made_folder(native);
+        return true;
+    }
+    const int error = errno;
+    struct stat st;
+    if (error != EEXIST || ::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        ko_win::note_folder_refusal(native, error);
+    errno = error;
+    return false;
 }
 
 bool ForceDirectories(const String& directory) {

@@ -196,7 +196,8 @@ struct output_file {
 std::vector<output_file> output_files();
 void note_output_file(const std::string& native, bool created, const file_identity& identity = {});
 void note_output_failure(const std::string& native, int error);
-// Starts the record anew, the files asked about with it.
+// Starts the record anew, the files asked about and the folders refused
+// with it.
 void clear_output_files();
 
 // The files whose existence the class library was asked about (FileExists),
@@ -206,6 +207,15 @@ void clear_output_files();
 // never came to.
 std::vector<std::string> asked_files();
 void note_asked_file(const std::string& native);
+
+// The folders that could not be made (the class library's CreateDir notes
+// each, with its errno) since the record of output files was started anew:
+// a host that finds no folder where an output goes tells the user why.
+void note_folder_refusal(const std::string& native, int error);
+// Why the folder (a Linux path) is not there, when it or a folder above it
+// could not be made: "it cannot be made: <why>", or "the folder <path>
+// cannot be made: <why>" for one above it; empty when none was refused.
+std::string folder_refusal(const std::string& native);
 
 // The refused ones of the record, the Linux path and the errno, in order.
 struct refused_output {
@@ -241,6 +251,23 @@ int interruption() noexcept;
 const std::vector<int>& interruption_signals();
 // "SIGINT", "SIGQUIT", "SIGTERM", "SIGHUP", or "signal <n>" for another.
 std::string signal_name(int signal);
+// "the run was interrupted (SIGINT)", the words in which every message of
+// an interrupted run names what stopped it; empty while no signal was noted.
+std::string interruption_reason();
+// Whether an errno is the interruption's doing: EINTR once a signal was
+// noted. The stand-ins then refuse openings and writes with it, and try
+// again a call of their own that a handler interrupted, so EINTR means
+// nothing else.
+bool interrupted_error(int error) noexcept;
+// Whether everything that failed since the record of output files was
+// started anew (clear_output_files) failed once the run was interrupted,
+// and so because of it, as every stand-in then refuses to go on: a file
+// refused, or one whose write or close failed, and the reason a failed call
+// left (SetErrorInfo), count each as a failure. Also true when nothing
+// failed; false while no signal was noted.
+bool interrupted_before_failure() noexcept;
+// Counts one failure, for interrupted_before_failure (async-signal-safe).
+void note_failure() noexcept;
 
 // --- Registry file. Order: the file set here; else $KO_REGISTRY_FILE; else
 // $XDG_CONFIG_HOME/ko/registry.reg; else $HOME/.config/ko/registry.reg; the
@@ -272,8 +299,12 @@ public:
     registry_batch(const registry_batch&) = delete;
     registry_batch& operator=(const registry_batch&) = delete;
     // ERROR_SUCCESS once the changes are in the file (or when there were
-    // none); else the refusal, told by file_refusal().
+    // none); else the refusal, told by file_refusal(): ERROR_CANCELLED when
+    // the run was interrupted, which the refusal names first.
     LONG commit();
+    // Whether a commit wrote the file: a batch without a change writes
+    // nothing, and its commit changes no file.
+    bool written() const;
 
 private:
     batch_state* f_state = nullptr; // null when joined to an open batch

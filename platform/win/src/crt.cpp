@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -40,8 +41,11 @@ const size_t max_recorded_outputs = 10000;
 std::mutex g_outputs_mutex;
 std::vector<ko_win::output_file> g_outputs;
 std::vector<std::string> g_asked;
+std::vector<std::pair<std::string, int>> g_refused_folders; // lexically normal, with errno
 
 void record(ko_win::output_file&& file) {
+    if (file.error != 0 || file.write_error != 0)
+        ko_win::note_failure();
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     // A failure is kept whatever the count: without it a broken file would
     // pass for a whole one.
@@ -60,6 +64,15 @@ void record_refusal(const char* path, int error) {
 
 std::string native(const char* path) {
     return ko_win::native_path(path);
+}
+
+// A folder's path without its final separators and doubled ones, "." or
+// "..", so that the class library's and a host's names of it compare.
+std::string normal_folder(const std::string& native) {
+    std::string folder = std::filesystem::path(native).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
 }
 
 bool refused(const char* path) {
@@ -173,10 +186,15 @@ void note_output_failure(const std::string& native, int error) {
     record({native, 0, false, {}, error});
 }
 
+// Counts the failures from here on apart from those before (output_stream.cpp).
+void start_failure_count() noexcept;
+
 void clear_output_files() {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     g_outputs.clear();
     g_asked.clear();
+    g_refused_folders.clear();
+    start_failure_count();
 }
 
 std::vector<std::string> asked_files() {
@@ -188,6 +206,27 @@ void note_asked_file(const std::string& native) {
     std::lock_guard<std::mutex> lock(g_outputs_mutex);
     if (g_asked.size() < max_recorded_outputs)
         g_asked.push_back(native);
+}
+
+void note_folder_refusal(const std::string& native, int error) {
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    if (g_refused_folders.size() < max_recorded_outputs)
+        g_refused_folders.emplace_back(normal_folder(native), error);
+}
+
+std::string folder_refusal(const std::string& native) {
+    const std::string folder = normal_folder(native);
+    std::lock_guard<std::mutex> lock(g_outputs_mutex);
+    for (const auto& [refused, error] : g_refused_folders) {
+        const bool itself = refused == folder;
+        if (!itself && folder.compare(0, refused.size() + 1, refused + "/") != 0)
+            continue;
+        // mkdir's EEXIST: what stands at the name is no folder.
+        const std::string why =
+            error == EEXIST ? "there is a file of that name" : std::strerror(error);
+        return (itself ? "it" : "the folder " + refused) + " cannot be made: " + why;
+    }
+    return "";
 }
 
 std::vector<refused_output> refused_outputs() {

@@ -109,9 +109,13 @@ HRESULT WINAPI CreateErrorInfo(ICreateErrorInfo** info) {
     return object ? S_OK : E_OUTOFMEMORY;
 }
 
+// A reason set is a failure of a call, which a host may have to tell apart
+// from the interruption's doing (ko_win::interrupted_before_failure).
 HRESULT WINAPI SetErrorInfo(ULONG, IErrorInfo* info) {
-    if (info)
+    if (info) {
         info->AddRef();
+        ko_win::note_failure();
+    }
     IErrorInfo* old = g_error.info;
     g_error.info = info;
     if (old)

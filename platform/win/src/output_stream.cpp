@@ -110,6 +110,14 @@ std::string cookie_mode(const char* mode) {
 
 volatile std::sig_atomic_t g_interruption = 0;
 
+// The failures counted so far, and how many of them came before the
+// interruption and before the record was started anew: a signal handler
+// reads the count, so it is a lock-free atomic.
+std::atomic<unsigned long> g_failures{0};
+std::atomic<unsigned long> g_failures_before_interruption{0};
+std::atomic<unsigned long> g_failures_before_record{0};
+static_assert(std::atomic<unsigned long>::is_always_lock_free);
+
 } // namespace
 
 file_identity identity_of(int fd) {
@@ -156,8 +164,10 @@ FILE* checked_output_stream(int fd, const std::string& native, const char* mode)
 }
 
 void note_interruption(int signal) noexcept {
-    if (g_interruption == 0)
-        g_interruption = signal;
+    if (g_interruption != 0)
+        return;
+    g_failures_before_interruption = g_failures.load();
+    g_interruption = signal;
 }
 
 int interruption() noexcept {
@@ -167,6 +177,27 @@ int interruption() noexcept {
 const std::vector<int>& interruption_signals() {
     static const std::vector<int> signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
     return signals;
+}
+
+std::string interruption_reason() {
+    const int signal = interruption();
+    return signal == 0 ? "" : "the run was interrupted (" + signal_name(signal) + ")";
+}
+
+bool interrupted_error(int error) noexcept {
+    return error == EINTR && interruption() != 0;
+}
+
+void note_failure() noexcept {
+    ++g_failures;
+}
+
+bool interrupted_before_failure() noexcept {
+    return interruption() != 0 && g_failures_before_interruption <= g_failures_before_record;
+}
+
+void start_failure_count() noexcept {
+    g_failures_before_record = g_failures.load();
 }
 
 std::string signal_name(int signal) {

@@ -467,9 +467,8 @@ LONG save(const std::string& file, const registry::key& roots, std::string& why)
     // A name of this process alone, so that a second writer never meets it.
     if (replace_file(file, file + ".new." + std::to_string(::getpid()), text))
         return ERROR_SUCCESS;
-    if (errno == EINTR) {
-        why = named + " is left as it was: the run was interrupted (" +
-              signal_name(interruption()) + ")";
+    if (interrupted_error(errno)) {
+        why = interruption_reason() + " before " + named + " was written; it is left as it was";
         return ERROR_CANCELLED;
     }
     why = named + " cannot be written (" + std::strerror(errno) + "); it is left as it was";
@@ -521,11 +520,12 @@ private:
                 refuse(ERROR_WRITE_FAULT, name, std::string("cannot be locked: ") + std::strerror(error));
                 return;
             }
-            if (const int signal = interruption()) {
+            if (interruption() != 0) {
                 release();
-                refuse(ERROR_CANCELLED, name,
-                       "was held by another process when the run was interrupted (" +
-                           signal_name(signal) + ")");
+                refusal_ = ERROR_CANCELLED;
+                why_ = interruption_reason() +
+                       " while another process held the registry's lock file " + shown(name) +
+                       "; nothing is written";
                 return;
             }
             ::nanosleep(&pause, nullptr);
@@ -724,6 +724,7 @@ struct batch_state {
     std::string path;                // the registry file as located
     std::string target;              // the file that is replaced
     bool changed = false;
+    bool written = false;            // a commit wrote the file
     LONG refusal = ERROR_SUCCESS;    // the first change refused, which fails the batch
     std::string why;
 };
@@ -870,6 +871,11 @@ registry_batch::~registry_batch() {
     delete f_state;
 }
 
+bool registry_batch::written() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return f_state && f_state->written;
+}
+
 LONG registry_batch::commit() {
     if (!f_state)
         return ERROR_SUCCESS;
@@ -889,6 +895,7 @@ LONG registry_batch::commit() {
     }
     g_loaded = state_of(batch.path);
     batch.lock.reset();
+    batch.written = true;
     return ERROR_SUCCESS;
 }
 

@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -1164,6 +1166,27 @@ TEST(HostShapefile, AStoreAfterAFailedWriteOfTheTableSaysSo) {
         c = nullptr;
     }
     EXPECT_EQ(dir.file("units.dbf") + " was not written in full: " + std::strerror(EFBIG), error);
+}
+
+// Interrupted as a new shapefile's files are made (the signal noted as its
+// .shp is opened), the creation fails saying that the run was interrupted,
+// not which write the interruption then failed. In a child process: the
+// note of an interruption stays for the whole process.
+TEST(HostShapefileDeathTest, AnInterruptedCreationSaysTheRunWasInterrupted) {
+    temp_folder dir;
+    auto workspace = open_workspace(dir.path());
+    EXPECT_EXIT(
+        {
+            ko_win::set_output_opening_handler([] { ko_win::note_interruption(SIGINT); });
+            const bool made =
+                create_class(workspace, "lines", make_fields(esriGeometryPolyline, {})).IsBound();
+            std::fprintf(stderr, "%s\n", ko_win::take_error_description().c_str());
+            std::_Exit(made ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0),
+        "^the run was interrupted \\(SIGINT\\) before the shapefile [^ ]*/lines\\.shp was "
+        "made\n$");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())); // what it made is gone
 }
 
 // The next class is created while the disk is full for the last one's

@@ -122,6 +122,23 @@ TEST_F(Files, ForceDirectoriesRecordsOnlyTheFoldersItMade) {
     EXPECT_TRUE(ko_win::made_folders().empty());
 }
 
+// Why a folder could not be made is kept where a host that finds no folder
+// for an output looks (ko_win::folder_refusal): for the folder itself and
+// for every folder under it, until the record is started anew.
+TEST_F(Files, AFolderThatCannotBeMadeIsKeptWithWhy) {
+    const std::string file = dir_ + "/taken";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    ko_win::clear_output_files();
+    EXPECT_FALSE(ForceDirectories(file + "\\deeper\\deepest"));
+    EXPECT_EQ("it cannot be made: there is a file of that name", ko_win::folder_refusal(file));
+    EXPECT_EQ("the folder " + file + " cannot be made: there is a file of that name",
+              ko_win::folder_refusal(file + "/deeper//deepest/"));
+    EXPECT_EQ("", ko_win::folder_refusal(dir_ + "/takenx"));
+    EXPECT_EQ("", ko_win::folder_refusal(dir_));
+    ko_win::clear_output_files();
+    EXPECT_EQ("", ko_win::folder_refusal(file));
+}
+
 TEST(Numbers, IntFloatAndGuidTexts) {
     EXPECT_EQ(IntToStr(-42), "-42");
     EXPECT_EQ(IntToStr(int64_t(1) << 40), "1099511627776");
