@@ -279,8 +279,8 @@ std::string wording_fault(const std::string& out, const std::string& road,
 // Interrupted at every point of its writing by Ctrl-C, a run removes and
 // names what it made and could not complete, keeps what was whole, and ends
 // with 130, every line of it naming the interruption where it tells why;
-// SIGTERM and SIGHUP, at a point within the relief's writing, end it with
-// 143 and 129 alike.
+// SIGTERM, SIGHUP and SIGQUIT, at a point within the relief's writing, end
+// it with 143, 129 and 131 alike.
 class InterruptedRoad : public FailingWrites, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
@@ -296,7 +296,7 @@ TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
     const struct {
         const char* name;
         int signal;
-    } others[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    } others[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"QUIT", SIGQUIT}};
     for (const auto& other : others) {
         const std::string copy = other.name;
         const run_result r = on(road, copy, shim(copy, count / 2, fail_mode::once, other.name));
