@@ -249,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Roads, FailingWritesOnRoad,
 // not what failed because the run was stopped (a file refused or not
 // written in full, a host call, the system's own reports): it tells an
 // output written, kept or not written (an output the build never came to
-// needs no why), the build's result (built, or interrupted), or the
-// interruption.
+// needs no why), the build's result (interrupted), or the interruption.
 std::string wording_fault(const std::string& out, const std::string& road,
                           const std::string& signal) {
     const std::string prefix = "ko_host " + road + ": ";
@@ -263,7 +262,7 @@ std::string wording_fault(const std::string& out, const std::string& road,
         const std::string said = line.substr(prefix.size());
         const bool plain =
             said.rfind("written: ", 0) == 0 || said.rfind("kept: ", 0) == 0 ||
-            said == "result 0 (built)" || said == "result 1 (interrupted)" ||
+            said == "result 1 (interrupted)" ||
             (said.rfind("not written: ", 0) == 0 &&
              said.find(": ", std::string("not written: ").size()) == std::string::npos);
         const bool names_it = said.find(interrupted) != std::string::npos;

@@ -584,13 +584,15 @@ int run(const build_options& options) {
         SetErrorInfo(0, nullptr);
         result = run_selvor_build(params);
     }
-    // Told once the build's objects are gone and its files closed. An
-    // interrupted build is a failed one, whatever it got to.
-    const bool interrupted = ko_win::interruption() != 0;
-    const build_outcome outcome = finish_build_record(result == 0 && !interrupted);
-    (result == 0 ? std::cout : std::cerr)
+    // Told once the build's objects are gone and its files closed. A signal
+    // after the system built everything still fails the build: the line
+    // says both.
+    const build_outcome outcome = finish_build_record(result == 0);
+    const bool told_built = result == 0 && !outcome.interrupted;
+    (told_built ? std::cout : std::cerr)
         << "ko_host build: result " << result
-        << (result == 0                            ? " (built)"
+        << (told_built    ? " (built)"
+            : result == 0 ? " (built, but " + ko_win::interruption_reason() + ")"
             : ko_win::interrupted_before_failure() ? " (interrupted)"
                                                    : " (failed)")
         << "\n";

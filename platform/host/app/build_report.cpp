@@ -305,11 +305,15 @@ void remove_made_folders() {
 
 } // namespace
 
+// An interrupted build is a failed one, whatever it got to: a signal that
+// came while the files were finished too.
 build_outcome finish_build_record(bool system_built) {
     ko_host::finish_shapefiles();
     const std::vector<ko_win::output_file> record = ko_win::output_files();
     const std::vector<recorded_output> outputs = recorded_outputs(record);
     build_outcome outcome;
+    outcome.interrupted = ko_win::interruption() != 0;
+    system_built = system_built && !outcome.interrupted;
     if (system_built)
         outcome.broken = first_broken(outputs);
     outcome.built = system_built && outcome.broken.empty();

@@ -49,6 +49,9 @@ struct build_outcome {
     // The system built it, and every output is whole: each of its files was
     // written in full and closed without an error, its projection file last.
     bool built = false;
+    // The run was interrupted before the outputs were judged: the build
+    // failed, whatever the system got to.
+    bool interrupted = false;
     // Why a build the system reported built still failed: an output of it is
     // not whole ("" otherwise).
     std::string broken;

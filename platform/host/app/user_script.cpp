@@ -665,8 +665,7 @@ void user_player::check_section_folder(TCustomForm* form) const {
 // build the system reported built with an output that is not whole fails
 // the click.
 void user_player::tell_build(const user_step& step) {
-    const bool interrupted = ko_win::interruption() != 0;
-    const build_outcome outcome = finish_build_record(f_build_box == built_box && !interrupted);
+    const build_outcome outcome = finish_build_record(f_build_box == built_box);
     print_warnings("click", outcome.warnings);
     if (outcome.built) {
         print_written_outputs("click", outcome.written);
