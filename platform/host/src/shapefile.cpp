@@ -8,10 +8,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "code_pages.h"
 #include "document_io.h"
 #include "ko_win_standin.h"
 #include "output_file.h"
@@ -318,33 +320,54 @@ bool make_files(const std::string& base, int shape_type, SHPHandle& shp, DBFHand
     return shp && dbf && log.error.empty();
 }
 
-// The code page of a .cpg text or language driver; the ANSI code page when
-// it names none the host knows.
-UINT code_page_of(const char* cpg) {
-    std::string s = cpg ? cpg : "";
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (s.rfind("LDID/", 0) == 0) {
-        switch (std::atoi(s.c_str() + 5)) {
-        case 201:
-            return 1251;
-        case 38:
-        case 101:
-            return 866;
-        case 3:
-        case 87:
-            return 1252;
-        default:
-            return GetACP();
-        }
+// The code page of a table's language driver (LDID/n, which shapelib gives
+// when there is no .cpg); the ANSI code page for one the host does not know.
+UINT language_driver_page(int driver) {
+    switch (driver) {
+    case 201:
+        return 1251;
+    case 38:
+    case 101:
+        return 866;
+    case 3:
+    case 87:
+        return 1252;
+    default:
+        return GetACP();
     }
-    if (s == "UTF-8" || s == "UTF8")
-        return CP_UTF8;
-    std::string digits;
-    for (char c : s)
-        if (std::isdigit(static_cast<unsigned char>(c)))
-            digits += c;
-    UINT cp = digits.empty() || digits.size() > 5 ? 0 : static_cast<UINT>(std::stoul(digits));
-    return cp && IsValidCodePage(cp) ? cp : GetACP();
+}
+
+// The code page file shapelib read, under its name in lower case or in
+// upper case as shapelib takes it.
+std::string code_page_file(const std::string& base) {
+    struct stat st;
+    const std::string lower = base + ".cpg", upper = base + ".CPG";
+    return ::stat(lower.c_str(), &st) != 0 && ::stat(upper.c_str(), &st) == 0 ? upper : lower;
+}
+
+// The code page of an open table: the one its .cpg names; without a .cpg
+// the one its language driver names; else, and with a .cpg that holds
+// nothing but blanks, the ANSI code page. A .cpg that names no code page
+// the host reads is refused, naming the file and its text: its texts are
+// never read in a page guessed.
+bool table_code_page(DBFHandle dbf, const std::string& base, UINT& code_page,
+                     std::string& error) {
+    const char* named = DBFGetCodePage(dbf);
+    const std::string text = named ? named : "";
+    if (text.compare(0, 5, "LDID/") == 0) {
+        code_page = language_driver_page(std::atoi(text.c_str() + 5));
+        return true;
+    }
+    if (text.find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+        code_page = GetACP();
+        return true;
+    }
+    if (code_page_named(text, code_page))
+        return true;
+    error = "its code page file " + code_page_file(base) + " names " +
+            quoted_code_page_text(text) +
+            ", a code page the host does not read, so its texts cannot be read";
+    return false;
 }
 
 } // namespace
@@ -423,7 +446,11 @@ std::unique_ptr<shapefile> shapefile::open(const std::string& base, std::string&
         error = "read error in " + base + ".shp: " + fault;
         return nullptr;
     }
-    f->code_page_ = code_page_of(DBFGetCodePage(f->dbf_));
+    std::string code_page_error;
+    if (!table_code_page(f->dbf_, base, f->code_page_, code_page_error)) {
+        error = "cannot open the shapefile " + base + ".shp: " + code_page_error;
+        return nullptr;
+    }
     f->read_shapes_in_place();
     return f;
 }
@@ -499,8 +526,8 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
 // link.
 bool shapefile::write_code_page(bool& created, ko_win::file_identity& identity,
                                 std::string& error) const {
-    const std::string cpg = code_page_ == CP_UTF8 ? "UTF-8" : std::to_string(code_page_);
-    return write_output_text(base_ + ".cpg", cpg, error, &created, &identity);
+    return write_output_text(base_ + ".cpg", code_page_file_text(code_page_), error, &created,
+                             &identity);
 }
 
 // A shape read is turned into host geometry and let go before the next read,

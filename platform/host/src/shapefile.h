@@ -1,7 +1,9 @@
 // One shapefile on disk through shapelib: the shapes of .shp and .shx and the
 // table of .dbf, read and written record by record. Texts of the table are in
-// the code page its .cpg file names (the ANSI code page when there is none);
-// new tables are written in the ANSI code page with a .cpg file saying so.
+// the code page its .cpg file names (code_pages.h; without one, the page its
+// language driver names, else the ANSI code page), and a shapefile whose
+// .cpg names a page the host does not read does not open; new tables are
+// written in the ANSI code page with a .cpg file saying so.
 // A text value with characters the table's code page lacks is written with
 // them replaced, and counted in the record of changed texts.
 #pragma once
@@ -31,7 +33,8 @@ public:
     // ("a.b" is a.b.shp). Opens for update, or for reading when the files
     // cannot be written or reading is all that is asked. Null with a message
     // on failure; a shapefile whose .shp, .shx and .dbf do not agree on their
-    // records is a read error.
+    // records, or whose .cpg names no code page the host reads, is a read
+    // error.
     static std::unique_ptr<shapefile> open(const std::string& base, std::string& error,
                                            bool to_read = false);
     // Makes new empty .shp, .shx and .dbf files of a shape type (SHPT_*).

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "ko_win_standin.h"
 
@@ -52,6 +53,19 @@ std::unique_ptr<byte_table> build_table(const char* name) {
     return table;
 }
 
+// The names iconv may know a code page's number by: the KOI8 and ISO 8859
+// pages go by their own names (20866 is KOI8-R, 28595 ISO-8859-5), the
+// others by CP<n> or IBM<n>.
+std::vector<std::string> iconv_names(UINT code_page) {
+    if (code_page == 20866)
+        return {"KOI8-R"};
+    if (code_page == 21866)
+        return {"KOI8-U"};
+    if ((code_page >= 28591 && code_page <= 28599) || code_page == 28603 || code_page == 28605)
+        return {"ISO-8859-" + std::to_string(code_page - 28590)};
+    return {"CP" + std::to_string(code_page), "IBM" + std::to_string(code_page)};
+}
+
 const byte_table* table_for(UINT code_page) {
     static std::mutex mutex;
     static std::map<UINT, std::unique_ptr<byte_table>> tables;
@@ -59,11 +73,10 @@ const byte_table* table_for(UINT code_page) {
     auto it = tables.find(code_page);
     if (it != tables.end())
         return it->second.get();
-    std::string cp = "CP" + std::to_string(code_page);
-    std::string ibm = "IBM" + std::to_string(code_page);
-    auto table = build_table(cp.c_str());
-    if (!table)
-        table = build_table(ibm.c_str());
+    std::unique_ptr<byte_table> table;
+    for (const std::string& name : iconv_names(code_page))
+        if (!table)
+            table = build_table(name.c_str());
     return (tables[code_page] = std::move(table)).get();
 }
 
