@@ -2,9 +2,12 @@
 #include "feature_class.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "ko_host_standin.h"
+#include "ko_win_standin.h"
 
 using namespace Esrigeodatabase_tlb;
 using namespace Esrigeometry_tlb;
@@ -27,6 +30,68 @@ VARTYPE variant_type_of(esriFieldType type) {
     default:
         return VT_BSTR;
     }
+}
+
+const char* type_name(esriFieldType type) {
+    switch (type) {
+    case esriFieldTypeSmallInteger:
+        return "a short integer";
+    case esriFieldTypeInteger:
+        return "an integer";
+    case esriFieldTypeSingle:
+        return "a single";
+    case esriFieldTypeDouble:
+        return "a double";
+    case esriFieldTypeDate:
+        return "a date";
+    default:
+        return "a text";
+    }
+}
+
+// Two values of one variant type that hold the same.
+bool same_value(const VARIANT& a, const VARIANT& b) {
+    if (a.vt != b.vt)
+        return false;
+    switch (a.vt) {
+    case VT_I2:
+        return a.iVal == b.iVal;
+    case VT_I4:
+        return a.lVal == b.lVal;
+    case VT_R4:
+        return a.fltVal == b.fltVal;
+    case VT_R8:
+        return a.dblVal == b.dblVal;
+    case VT_DATE:
+        return a.date == b.date;
+    case VT_BSTR:
+        return bstr_text(a.bstrVal) == bstr_text(b.bstrVal);
+    default:
+        return false;
+    }
+}
+
+// The attribute value a feature of a shapefile class handed out last on
+// this thread, and where it came from. A build copies a feature's values
+// one by one, each put into the new feature right after it was read, so a
+// value put that is that very value is named by its object when the new
+// feature's field refuses it.
+struct value_source {
+    bool known = false;
+    std::string shapefile;
+    LONG oid = -1;
+    std::u16string field;
+    variant_value value;
+};
+thread_local value_source g_last_read;
+
+// "of object 3 of <path>.shp, field AREA_M2, " for a value that is the one
+// read last, else nothing.
+std::string source_of(const VARIANT& value) {
+    if (!g_last_read.known || !same_value(g_last_read.value.v, value))
+        return "";
+    return "of object " + std::to_string(g_last_read.oid) + " of " + g_last_read.shapefile +
+           ".shp, field " + ko_win::utf16_to_utf8(g_last_read.field) + ", ";
 }
 
 const VARIANT& null_value() {
@@ -112,7 +177,12 @@ HRESULT feature_obj::get_Value(LONG index, VARIANT* value) {
         if (shape_)
             shape_->AddRef();
     } else {
-        return VariantCopy(value, &this->value(index));
+        const HRESULT hr = VariantCopy(value, &this->value(index));
+        g_last_read.known = SUCCEEDED(hr) && SUCCEEDED(VariantCopy(&g_last_read.value.v, value));
+        g_last_read.shapefile = class_->base();
+        g_last_read.oid = oid_;
+        g_last_read.field = class_->name_of(index);
+        return hr;
     }
     return S_OK;
 }
@@ -122,6 +192,10 @@ HRESULT feature_obj::put_Value(LONG index, VARIANT value) {
         return fail(E_INVALIDARG, "field index out of range");
     if (!class_->field_editable(index))
         return fail(E_ACCESSDENIED, "the field is not editable");
+    // A value refused names itself, the object it was read from when it is
+    // the value read last, and the field that refuses it.
+    const std::string field = "the field " + ko_win::utf16_to_utf8(class_->name_of(index)) +
+                              " of " + class_->base() + ".shp";
     variant_value typed;
     if (value.vt == VT_NULL || value.vt == VT_EMPTY) {
         typed.v.vt = VT_NULL;
@@ -129,10 +203,44 @@ HRESULT feature_obj::put_Value(LONG index, VARIANT value) {
         HRESULT hr =
             VariantChangeType(&typed.v, &value, 0, variant_type_of(class_->field_type(index)));
         if (FAILED(hr))
-            return fail(hr, "the value does not suit the field");
+            return fail(hr, "the value " + value_text(value) + " " + source_of(value) +
+                                "does not suit " + field + ", " +
+                                type_name(class_->field_type(index)));
+        if (const std::string why = class_->value_refusal(index, typed.v); !why.empty())
+            return fail(DISP_E_OVERFLOW, "the value " + value_text(value) + " " +
+                                             source_of(value) + "does not fit " + field + ": " +
+                                             why);
     }
     set_value(index, typed);
     return S_OK;
+}
+
+std::string value_text(const VARIANT& value) {
+    char text[32];
+    auto shortest = [&](double number) {
+        std::snprintf(text, sizeof text, "%.15g", number);
+        if (std::strtod(text, nullptr) != number)
+            std::snprintf(text, sizeof text, "%.17g", number);
+        return std::string(text);
+    };
+    switch (value.vt) {
+    case VT_I2:
+        return std::to_string(value.iVal);
+    case VT_I4:
+        return std::to_string(value.lVal);
+    case VT_R4:
+        return shortest(value.fltVal);
+    case VT_R8:
+        return shortest(value.dblVal);
+    case VT_BSTR:
+        return "\"" + ko_win::utf16_to_utf8(bstr_text(value.bstrVal)) + "\"";
+    default:
+        break;
+    }
+    variant_value converted;
+    if (SUCCEEDED(VariantChangeType(&converted.v, &value, 0, VT_BSTR)))
+        return ko_win::utf16_to_utf8(bstr_text(converted.v.bstrVal));
+    return "of variant type " + std::to_string(value.vt);
 }
 
 HRESULT feature_obj::get_Fields(IFields** fields) {

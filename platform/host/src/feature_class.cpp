@@ -381,10 +381,19 @@ HRESULT feature_class_obj::store(feature_obj& feature) {
         return fail(E_FAIL, file_->write_failure().empty()
                                 ? "the shape cannot be written to " + base_ + ".shp"
                                 : file_->write_failure());
-    bool all = true;
-    for (LONG i = 0; i < field_count(); ++i)
-        if (info_[i].column >= 0)
-            all = file_->write_value(record, info_[i].column, feature.value(i)) && all;
+    std::string refused;
+    for (LONG i = 0; i < field_count(); ++i) {
+        if (info_[i].column < 0 || file_->write_value(record, info_[i].column, feature.value(i)) ||
+            !refused.empty())
+            continue;
+        const std::string value = value_text(feature.value(i));
+        const std::string field = ko_win::utf16_to_utf8(info_[i].name);
+        const std::string why = value_refusal(i, feature.value(i));
+        refused = why.empty() ? "the value " + value + " of the field " + field +
+                                    " could not be written to " + base_ + ".shp"
+                              : "the value " + value + " does not fit the field " + field +
+                                    " of " + base_ + ".shp: " + why;
+    }
     if (placeholder_) {
         VARIANT zero;
         zero.vt = VT_I4;
@@ -396,7 +405,11 @@ HRESULT feature_class_obj::store(feature_obj& feature) {
     // A table that could not be written is told as such: its values did fit.
     if (const std::string failure = file_->write_failure(); !failure.empty())
         return fail(E_FAIL, failure);
-    return all ? S_OK : fail(E_FAIL, "a value does not fit its field and was cut or left empty");
+    return refused.empty() ? S_OK : fail(E_FAIL, refused);
+}
+
+std::string feature_class_obj::value_refusal(LONG index, const VARIANT& value) const {
+    return info_[index].column >= 0 ? file_->value_refusal(info_[index].column, value) : "";
 }
 
 void feature_class_obj::flush() {

@@ -66,6 +66,13 @@ public:
     LONG shape_index() const { return shape_index_; }
     esriFieldType field_type(LONG index) const { return info_[index].type; }
     bool field_editable(LONG index) const { return info_[index].column >= 0; }
+    const std::u16string& name_of(LONG index) const { return info_[index].name; }
+    // The path of the shapefile without ".shp".
+    const std::string& base() const { return base_; }
+    // Why an attribute field cannot hold a value of its kind ("it takes 31
+    // characters without decimals, and the field is 24 wide"); empty when
+    // it can.
+    std::string value_refusal(LONG index, const VARIANT& value) const;
     bool accepts(IGeometry* shape) const;
     int record_count() const { return file_->record_count(); }
     bool record_deleted(int record) const { return file_->record_deleted(record); }
@@ -156,5 +163,9 @@ private:
 // Gives the features of a class from the first record to the last one as
 // they were when the search began, one record read at a time.
 HRESULT new_cursor(feature_class_obj* owner, IFeatureCursor** out);
+
+// A value as a message names it: a number as the shortest text that reads
+// back as it, a text in quotes.
+std::string value_text(const VARIANT& value);
 
 } // namespace ko_host

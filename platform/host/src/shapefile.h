@@ -83,8 +83,14 @@ public:
     // The value of a column as a variant of the field type's kind.
     variant_value read_value(int record, int column, esriFieldType type) const;
     // Writes a value (already of the field's kind); false when it does not fit
-    // or its table could not be written.
+    // or its table could not be written. A number is written with the
+    // column's decimals, or with as many fewer as the column's width needs;
+    // one that takes more than the width even without decimals does not fit.
     bool write_value(int record, int column, const VARIANT& value);
+    // Why a column cannot hold a value of its field's kind ("it takes 31
+    // characters without decimals, and the field is 24 wide"); empty when it
+    // can.
+    std::string value_refusal(int column, const VARIANT& value) const;
     // "<file> was not written in full: <why>" for the first of the files
     // whose write failed ("the run was interrupted (<signal>) before <file>
     // was written in full" when the interruption failed it); empty while
@@ -98,6 +104,10 @@ public:
 
 private:
     shapefile() = default;
+    // The text of a value in a number column, or false with why it does not
+    // fit there.
+    bool number_value_text(int column, const VARIANT& value, std::string& text,
+                           std::string& refusal) const;
     std::string encode(const std::u16string& text) const;
     // Counts a text value of a column that the table's code page could not
     // hold as given, in the record of changed texts.

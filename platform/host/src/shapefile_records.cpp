@@ -1,5 +1,6 @@
 // Records of a shapefile: shapes to and from host geometry, table columns to
 // and from host fields, values to and from variants.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -124,6 +125,23 @@ bool is_number(char type) {
     return type == 'N' || type == 'F';
 }
 
+// The text of a number in a column width characters wide with decimals
+// decimals, right-aligned as dBASE writers put numbers: with all its
+// decimals when they fit, else with as many fewer as the width needs, the
+// value rounded to them, as GDAL writes a value of 1e8 or more into the
+// N(24,15) of its Reals; empty when even rounded to a whole number the
+// value takes more than the width.
+std::string number_text(double value, int width, int decimals) {
+    char text[1024]; // a double's 309 digits with a column's 254 decimals
+    for (int d = std::max(decimals, 0); d >= 0; --d) {
+        const int n = std::snprintf(text, sizeof text, "%*.*f", width, d, value);
+        if (n >= 0 && n <= width)
+            return std::string(text, static_cast<size_t>(n));
+    }
+    return "";
+}
+
+
 // The dBASE column of a field: type, width and decimals.
 bool column_of(const field_definition& f, char& type, int& width, int& decimals) {
     LONG p = f.precision > 0 ? std::min<LONG>(f.precision, 254) : 0;
@@ -207,9 +225,12 @@ field_definition shapefile::column_field(int column) const {
     char type = DBFGetNativeFieldType(dbf_, column);
     field_definition f;
     f.name = decode(name);
+    // The field's type holds every value of the column's width: a short
+    // integer at most four digits (-999 to 9999), an integer at most nine,
+    // a double what is wider or has decimals.
     if (is_number(type)) {
         f.type = decimals > 0 || width > 9 ? esriFieldTypeDouble
-                 : width > 5               ? esriFieldTypeInteger
+                 : width > 4               ? esriFieldTypeInteger
                                            : esriFieldTypeSmallInteger;
         f.precision = width;
         f.scale = decimals;
@@ -317,6 +338,38 @@ variant_value shapefile::read_value(int record, int column, esriFieldType type) 
     return value;
 }
 
+// A whole column narrower than ten digits takes the value as an integer,
+// any other number column as a double.
+bool shapefile::number_value_text(int column, const VARIANT& value, std::string& text,
+                                  std::string& refusal) const {
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(dbf_, column, nullptr, &width, &decimals);
+    const bool whole = decimals == 0 && width < 10;
+    variant_value real, integer;
+    if (FAILED(VariantChangeType(&real.v, &value, 0, VT_R8))) {
+        refusal = "it is no number";
+        return false;
+    }
+    if (!whole || SUCCEEDED(VariantChangeType(&integer.v, &value, 0, VT_I4)))
+        text = number_text(whole ? integer.v.lVal : real.v.dblVal, width, decimals);
+    if (!text.empty())
+        return true;
+    refusal = "it takes " + std::to_string(std::snprintf(nullptr, 0, "%.0f", real.v.dblVal)) +
+              " characters without decimals, and the field is " + std::to_string(width) +
+              " wide";
+    return false;
+}
+
+std::string shapefile::value_refusal(int column, const VARIANT& value) const {
+    std::string text, refusal;
+    if (value.vt != VT_NULL && value.vt != VT_EMPTY &&
+        is_number(DBFGetNativeFieldType(dbf_, column)))
+        number_value_text(column, value, text, refusal);
+    return refusal;
+}
+
+// A number that does not fit leaves the field empty: no value cut short
+// stands in the table for it.
 bool shapefile::write_value(int record, int column, const VARIANT& value) {
     if (read_only_)
         return false;
@@ -326,14 +379,13 @@ bool shapefile::write_value(int record, int column, const VARIANT& value) {
     char native = DBFGetNativeFieldType(dbf_, column);
     variant_value v;
     if (is_number(native)) {
-        char name[XBASE_FLDNAME_LEN_READ + 1];
-        int width = 0, decimals = 0;
-        DBFGetFieldInfo(dbf_, column, name, &width, &decimals);
-        bool whole = decimals == 0 && width < 10;
-        if (FAILED(VariantChangeType(&v.v, &value, 0, whole ? VT_I4 : VT_R8)))
+        std::string text, refusal;
+        if (!number_value_text(column, value, text, refusal)) {
+            DBFWriteNULLAttribute(dbf_, record, column);
             return false;
-        return whole ? DBFWriteIntegerAttribute(dbf_, record, column, v.v.lVal)
-                     : DBFWriteDoubleAttribute(dbf_, record, column, v.v.dblVal);
+        }
+        // shapelib writes a number into a number column as it is.
+        return DBFWriteAttributeDirectly(dbf_, record, column, text.data());
     }
     if (native == 'D') {
         SYSTEMTIME t = {};

@@ -184,9 +184,11 @@ TEST(HostShapefile, ValuesOfEveryKindRoundTripAndReadBackElsewhere) {
     f->get_Value(2, &v);
     EXPECT_EQ(VT_I4, v.vt);
     EXPECT_EQ(123456, v.lVal);
+    // A short integer's column is five digits wide, which an integer holds
+    // (up to 99999): the column opened again is an integer's.
     f->get_Value(3, &v);
-    EXPECT_EQ(VT_I2, v.vt);
-    EXPECT_EQ(-7, v.iVal);
+    EXPECT_EQ(VT_I4, v.vt);
+    EXPECT_EQ(-7, v.lVal);
     f->get_Value(4, &v);
     EXPECT_EQ(VT_R8, v.vt);
     EXPECT_EQ(3.25, v.dblVal);

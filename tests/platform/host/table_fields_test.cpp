@@ -1,5 +1,7 @@
-// Tables as other GIS tools write them, through the host: texts read in the
-// code page the .cpg names under each name the tools write there.
+// Tables as other GIS tools write them, through the host: number columns of
+// every width copied into a new class whole, a value no column can hold
+// refused naming where it came from, and texts read in the code page the
+// .cpg names under each name the tools write there.
 #include <shapefil.h>
 
 #include <fstream>
@@ -54,7 +56,170 @@ TComInterface<IFeatureClass> open_class(const std::string& folder, const std::st
     return result;
 }
 
+TComInterface<IField> field_at(IClass* c, LONG index) {
+    TComInterface<IFields> fields;
+    c->get_Fields(&fields);
+    TComInterface<IField> field;
+    fields->get_Field(index, &field);
+    return field;
+}
+
+// A new line class "copy" in the folder with the field of a class at index
+// added, as the build copies a layer's fields into its output.
+TComInterface<IFeatureClass> copy_class(const std::string& folder, IFeatureClass* source,
+                                        LONG index) {
+    TComInterface<IFeatureClass> target;
+    open_workspace(folder)->CreateFeatureClass(bstr("copy"), make_fields(esriGeometryPolyline, {}),
+                                               nullptr, nullptr, esriFTSimple, bstr("Shape"),
+                                               bstr(""), &target);
+    EXPECT_EQ(S_OK, target->AddField(field_at(source, index)));
+    return target;
+}
+
+// A new feature of the target with a line, and the value of the source
+// feature's field at index put into its field at target_index, as the
+// build copies a value: the put's result.
+HRESULT copy_value(IFeature* source, LONG index, IFeatureClass* target, LONG target_index,
+                   TComInterface<IFeature>& copy) {
+    target->CreateFeature(&copy);
+    copy->putref_Shape(shape(esriGeometryPolyline, {{0, 0, 1, 1}}));
+    VARIANT value;
+    VariantInit(&value);
+    source->get_Value(index, &value);
+    const HRESULT put = copy->put_Value(target_index, value);
+    VariantClear(&value);
+    return put;
+}
+
+std::string trimmed(const char* text) {
+    std::string s = text ? text : "";
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
 } // namespace
+
+// A number column's field holds every value the column's width can hold:
+// a short integer up to four digits, an integer up to nine (postcodes of
+// five digits, 40000 among them), a double what is wider or has decimals.
+// Copied into a new class, the column keeps its width and decimals and
+// every value; a value that needs more than the width with all its
+// decimals (1.5e8 in GDAL's N(24,15), an exponent's form in N(19,11)) is
+// written with as many fewer as the width needs, as GDAL writes it.
+TEST(HostTableFields, ColumnsOfEveryWidthCopyEveryValueTheyHold) {
+    const struct {
+        column col;
+        esriFieldType type;
+        std::vector<std::string> given, written;
+    } cases[] = {
+        {{"N4", 'N', 4, 0}, esriFieldTypeSmallInteger, {"9999", "-999"}, {"9999", "-999"}},
+        {{"ZIP", 'N', 5, 0},
+         esriFieldTypeInteger,
+         {"40000", "99999", "-9999"},
+         {"40000", "99999", "-9999"}},
+        {{"N9", 'N', 9, 0},
+         esriFieldTypeInteger,
+         {"999999999", "-99999999"},
+         {"999999999", "-99999999"}},
+        {{"N10", 'N', 10, 0},
+         esriFieldTypeDouble,
+         {"9999999999", "-999999999"},
+         {"9999999999", "-999999999"}},
+        {{"AREA_M2", 'N', 24, 15},
+         esriFieldTypeDouble,
+         {"150000000.000000000000000", "-150000000.00000000000000", "3.250000000000000"},
+         {"150000000.00000000000000", "-150000000.0000000000000", "3.250000000000000"}},
+        {{"F19", 'F', 19, 11},
+         esriFieldTypeDouble,
+         {"1.50000000000e+008", "2.50000000000e-001"},
+         {"150000000.000000000", "0.25000000000"}},
+        {{"N10_2", 'N', 10, 2},
+         esriFieldTypeDouble,
+         {"-123456.78", "99999999.9"},
+         {"-123456.78", "99999999.9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.col.name);
+        temp_folder dir;
+        std::vector<std::vector<std::string>> records;
+        for (const std::string& text : c.given)
+            records.push_back({text.substr(0, static_cast<size_t>(c.col.width))});
+        write_table(dir.file("source"), {c.col}, records);
+        {
+            auto source = open_class(dir.path(), "source");
+            ASSERT_TRUE(source.IsBound());
+            esriFieldType type = esriFieldTypeString;
+            field_at(source, 2)->get_Type(&type);
+            EXPECT_EQ(c.type, type);
+            auto target = copy_class(dir.path(), source, 2);
+            for (LONG oid = 0; oid < static_cast<LONG>(c.given.size()); ++oid) {
+                TComInterface<IFeature> feature, copy;
+                ASSERT_EQ(S_OK, source->GetFeature(oid, &feature));
+                EXPECT_EQ(S_OK, copy_value(feature, 2, target, 2, copy))
+                    << ko_win::take_error_description();
+                EXPECT_EQ(S_OK, copy->Store()) << ko_win::take_error_description();
+            }
+        }
+        DBFHandle dbf = DBFOpen(dir.file("copy.dbf").c_str(), "rb");
+        ASSERT_NE(nullptr, dbf);
+        char name[12] = {};
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(dbf, 0, name, &width, &decimals);
+        EXPECT_EQ(c.col.name, std::string(name));
+        EXPECT_EQ(c.col.width, width);
+        EXPECT_EQ(c.col.decimals, decimals);
+        ASSERT_EQ(static_cast<int>(c.written.size()), DBFGetRecordCount(dbf));
+        for (size_t r = 0; r < c.written.size(); ++r)
+            EXPECT_EQ(c.written[r], trimmed(DBFReadStringAttribute(dbf, static_cast<int>(r), 0)));
+        DBFClose(dbf);
+    }
+}
+
+// A value that even without decimals takes more than its field's width, or
+// that is no value of the field's type, is refused as it is put, and the
+// reason names the value, the field and its file, and, for a value read
+// from a feature just before, that feature's object and file and field.
+TEST(HostTableFields, AValueTheFieldCannotHoldIsRefusedNamingWhereItCameFrom) {
+    temp_folder dir;
+    write_table(dir.file("source"), {{"BIG", 'F', 19, 11}, {"ZIP", 'N', 5, 0}},
+                {{"1.00000000000e+000", "40000"}, {"1.00000000000e+030", "40001"}});
+    auto source = open_class(dir.path(), "source");
+    ASSERT_TRUE(source.IsBound());
+    auto target = copy_class(dir.path(), source, 2);
+    TComInterface<IFeature> feature, copy;
+    ASSERT_EQ(S_OK, source->GetFeature(1, &feature));
+    EXPECT_EQ(DISP_E_OVERFLOW, copy_value(feature, 2, target, 2, copy));
+    EXPECT_EQ("the value 1e+30 of object 1 of " + dir.file("source") +
+                  ".shp, field BIG, does not fit the field BIG of " + dir.file("copy") +
+                  ".shp: it takes 31 characters without decimals, and the field is 19 wide",
+              ko_win::take_error_description());
+    // Put into the field of another width, the value read last is the one
+    // named; one that is not is named by its value alone.
+    auto other = make<IFieldEdit>(CLSID_Field);
+    other->put_Name(bstr("ZIP"));
+    other->put_Type(esriFieldTypeSmallInteger);
+    other->put_Precision(4);
+    ASSERT_EQ(S_OK, target->AddField(other));
+    EXPECT_EQ(DISP_E_OVERFLOW, copy_value(feature, 3, target, 3, copy));
+    EXPECT_EQ("the value 40001 of object 1 of " + dir.file("source") +
+                  ".shp, field ZIP, does not suit the field ZIP of " + dir.file("copy") +
+                  ".shp, a short integer",
+              ko_win::take_error_description());
+    VARIANT value = text_variant("deep");
+    EXPECT_FAILED(copy->put_Value(2, value));
+    VariantClear(&value);
+    EXPECT_EQ("the value \"deep\" does not suit the field BIG of " + dir.file("copy") +
+                  ".shp, a double",
+              ko_win::take_error_description());
+    value = long_variant(12345);
+    EXPECT_EQ(DISP_E_OVERFLOW, copy->put_Value(3, value));
+    EXPECT_EQ("the value 12345 does not fit the field ZIP of " + dir.file("copy") +
+                  ".shp: it takes 5 characters without decimals, and the field is 4 wide",
+              ko_win::take_error_description());
+    // Nothing was put: the feature is stored with both fields empty.
+    EXPECT_EQ(S_OK, copy->Store());
+}
 
 // Texts are read in the code page the .cpg names, under the names GDAL,
 // QGIS and other GIS tools write there, letter case and blanks ignored;
