@@ -194,8 +194,9 @@ TEST(HostTableFields, AValueTheFieldCannotHoldIsRefusedNamingWhereItCameFrom) {
                   ".shp, field BIG, does not fit the field BIG of " + dir.file("copy") +
                   ".shp: it takes 31 characters without decimals, and the field is 19 wide",
               ko_win::take_error_description());
-    // Put into the field of another width, the value read last is the one
-    // named; one that is not is named by its value alone.
+    // Put into a short integer four digits wide, the value read last is
+    // named by its object too; a value that was read from none is named
+    // by itself alone.
     auto other = make<IFieldEdit>(CLSID_Field);
     other->put_Name(bstr("ZIP"));
     other->put_Type(esriFieldTypeSmallInteger);
@@ -217,8 +218,19 @@ TEST(HostTableFields, AValueTheFieldCannotHoldIsRefusedNamingWhereItCameFrom) {
     EXPECT_EQ("the value 12345 does not fit the field ZIP of " + dir.file("copy") +
                   ".shp: it takes 5 characters without decimals, and the field is 4 wide",
               ko_win::take_error_description());
-    // Nothing was put: the feature is stored with both fields empty.
+    // Nothing was put: the feature is stored with both fields empty, no
+    // value cut short standing in them.
     EXPECT_EQ(S_OK, copy->Store());
+    copy = nullptr;
+    feature = nullptr;
+    target = nullptr;
+    source = nullptr;
+    DBFHandle dbf = DBFOpen(dir.file("copy.dbf").c_str(), "rb");
+    ASSERT_NE(nullptr, dbf);
+    ASSERT_EQ(1, DBFGetRecordCount(dbf));
+    EXPECT_TRUE(DBFIsAttributeNULL(dbf, 0, 0));
+    EXPECT_TRUE(DBFIsAttributeNULL(dbf, 0, 1));
+    DBFClose(dbf);
 }
 
 // Texts are read in the code page the .cpg names, under the names GDAL,
