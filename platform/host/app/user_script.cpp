@@ -10,6 +10,9 @@
 #include "app_support.h"
 #include "build_report.h"
 #include "controls/arcgis_fields_combo_box.h"
+#include "controls/arcgis_layers_check_list_box.h"
+#include "controls/arcgis_layers_combo_box.h"
+#include "controls/arcgis_objects_combo_box.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/vcl_path.h"
 #include "ko_host_standin.h"
@@ -351,14 +354,18 @@ template <class T> String caption_text(TCustomForm* form, const char* caption) {
     return String();
 }
 
-int item_index(TStrings* items, const String& text) {
+// The items of a list that a step's text names: those of exactly that
+// text, else those of that text with the letter case of ASCII ignored.
+std::vector<int> named_items(TStrings* items, const String& text) {
+    std::vector<int> named;
     for (int i = 0; i < items->Count; ++i)
         if (items->Strings[i] == text)
-            return i;
-    for (int i = 0; i < items->Count; ++i)
-        if (CompareText(items->Strings[i], text) == 0)
-            return i;
-    return -1;
+            named.push_back(i);
+    if (named.empty())
+        for (int i = 0; i < items->Count; ++i)
+            if (CompareText(items->Strings[i], text) == 0)
+                named.push_back(i);
+    return named;
 }
 
 std::string item_list(TStrings* items) {
@@ -412,12 +419,79 @@ std::string unpicked_fields(TCustomForm* form) {
     return told;
 }
 
-int existing_item(TStrings* items, const user_step& step, const std::string& where) {
-    const int index = item_index(items, step.value_ansi);
-    if (index < 0)
+// What a picker's item stands for: a layer by its dataset, as two layers of
+// one name differ.
+std::string layer_meaning(Esricarto_tlb::ILayer* layer) {
+    const std::string dataset = dataset_name(feature_layer_of(layer));
+    return dataset.empty() ? "a layer without data" : "the layer of the dataset " + quoted(dataset);
+}
+
+// What an item of a list stands for, told where a step's text names
+// several: the object, layer or field of a picker's item, or the picker's
+// own first item that stands for none; empty for a list of plain texts. And
+// how a user reaches the one meant, where another road does.
+struct item_meanings {
+    std::vector<std::string> meaning; // per item
+    std::string reach;
+};
+
+item_meanings meanings(TCustomForm* form, TControl* list, TStrings* items) {
+    item_meanings told;
+    told.meaning.resize(static_cast<size_t>(items->Count));
+    auto own = [&](const char* none) {
+        if (!told.meaning.empty())
+            told.meaning[0] = "the list's own, for no " + std::string(none);
+    };
+    for (TComponent* c : ko_vcl::components_of(form)) {
+        if (auto* p = dynamic_cast<Tko_arcgis_objects_combo_box*>(c); p && p->f_combo_box == list) {
+            own("object");
+            for (int i = 0; i < p->f_ids->size() && i + 1 < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i) + 1] =
+                    "the object of id " + std::to_string(p->f_ids->at(i));
+            told.reach = "; ko_host build --section-oid takes the section line's object by its id";
+        } else if (auto* p = dynamic_cast<Tko_arcgis_layers_combo_box*>(c);
+                   p && p->f_combo_box == list) {
+            own("layer");
+            for (int i = 0; i < p->f_layers->size() && i + 1 < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i) + 1] = layer_meaning(p->f_layers->at(i));
+            told.reach = "; give the layers names of their own in the document";
+        } else if (auto* p = dynamic_cast<Tko_arcgis_layers_check_list_box*>(c);
+                   p && p->f_check_list_box == list) {
+            for (int i = 0; i < p->f_layers->size() && i < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i)] = layer_meaning(p->f_layers->at(i));
+            told.reach = "; give the layers names of their own in the document";
+        } else if (auto* p = dynamic_cast<Tko_arcgis_fields_combo_box*>(c);
+                   p && p->f_combo_box == list) {
+            own("field");
+            for (int i = 1; i < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i)] = "a field of the layer";
+        }
+    }
+    return told;
+}
+
+// The one item of the list that the step's text names. A text that names
+// none is refused with the items there are; one that names several (two
+// sections "A-A", a section "Не выбран" beside the list's own) is refused
+// too, naming them: taking the first would build what the user may not
+// have meant, and leave the other out of reach.
+int existing_item(TCustomForm* form, TControl* list, TStrings* items, const user_step& step,
+                  const std::string& where) {
+    const std::vector<int> named = named_items(items, step.value_ansi);
+    if (named.empty())
         throw missing_item("no item " + quoted(step.value) + " " + where +
                            "; the items: " + item_list(items));
-    return index;
+    if (named.size() == 1)
+        return named.front();
+    const item_meanings told = meanings(form, list, items);
+    std::string sharing;
+    for (const int i : named) {
+        const std::string& meaning = told.meaning[static_cast<size_t>(i)];
+        sharing += (sharing.empty() ? "" : ", ") + std::string("item ") + std::to_string(i + 1) +
+                   (meaning.empty() ? "" : " (" + meaning + ")");
+    }
+    throw step_failure(quoted(step.value) + " names " + std::to_string(named.size()) + " items " +
+                       where + ", which a step cannot tell apart: " + sharing + told.reach);
 }
 
 void require(bool done, const std::string& what) {
@@ -483,20 +557,20 @@ void click_button(TCustomForm* form, const user_step& step) {
 
 void pick(TCustomForm* form, const user_step& step) {
     auto* combo = labelled_control<TCustomComboBox>(form, step, "drop-down list");
-    const int index = existing_item(combo->Items, step, "in the list");
+    const int index = existing_item(form, combo, combo->Items, step, "in the list");
     require(ko_vcl::pick(combo, index), "picking the item");
 }
 
 void check(TCustomForm* form, const user_step& step) {
     auto* list = labelled_control<TCheckListBox>(form, step, "check list");
-    const int index = existing_item(list->Items, step, "in the check list");
+    const int index = existing_item(form, list, list->Items, step, "in the check list");
     if (list->Checked[index] != (step.action == "check"))
         require(ko_vcl::toggle_check(list, index), "toggling the check box");
 }
 
 void select(TCustomForm* form, const user_step& step) {
     auto* list = labelled_control<TCustomListBox>(form, step, "list");
-    const int index = existing_item(list->Items, step, "in the list");
+    const int index = existing_item(form, list, list->Items, step, "in the list");
     require(ko_vcl::select_row(list, index), "clicking the row");
 }
 

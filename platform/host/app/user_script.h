@@ -13,12 +13,16 @@
 // tab: chooses the tab of that caption. click: clicks the button of that
 // caption. pick: picks the item of that text in a drop-down list. check,
 // uncheck: sets the check box of a list's item as asked (toggling it only
-// when it differs); select: clicks the item's row. file: clicks the "..."
-// button of a file name's row and answers the save dialog with the file,
-// which must have a file name (refused when the script is read: a name
-// ending with a separator, ".", "..", or an extension alone such as
-// ".shp"); folder: clicks the "..." button of a folder's row and walks the
-// folder picker to the folder, which must exist, then confirms it.
+// when it differs); select: clicks the item's row. An item is named by its
+// text exactly, else with ASCII letter case ignored; a text that names more
+// than one item of the list (two objects or layers of one name, an object
+// "Не выбран" beside the list's own) is refused, naming the items. file:
+// clicks the "..." button of a file name's row and answers the save dialog
+// with the file, which must have a file name (refused when the script is
+// read: a name ending with a separator, ".", "..", or an extension alone
+// such as ".shp"); folder: clicks the "..." button of a folder's row and
+// walks the folder picker to the folder, which must exist, then confirms
+// it.
 //
 // "in", in any step but tab (a tab is named by its own caption), names a
 // caption on the form shown, and the step acts only on a control of its
