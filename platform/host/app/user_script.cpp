@@ -10,6 +10,7 @@
 #include "app_support.h"
 #include "build_report.h"
 #include "controls/arcgis_fields_combo_box.h"
+#include "controls/arcgis_layer_field_panel.h"
 #include "controls/arcgis_layers_check_list_box.h"
 #include "controls/arcgis_layers_combo_box.h"
 #include "controls/arcgis_objects_combo_box.h"
@@ -49,7 +50,6 @@ public:
 const char* const apply_caption = u8"Применить";
 const char* const section_folder_caption = u8"Папка разреза";
 const char* const section_layer_caption = u8"Слой линии разреза";
-const char* const relief_tab_caption = u8"Рельеф";
 
 // The user's own text in a message: control characters shown escaped, as
 // in paths, so that a NUL does not cut the message short.
@@ -383,42 +383,6 @@ TTabSheet* tab_of(TControl* control) {
     return nullptr;
 }
 
-// Each field list of the form that holds a layer's fields and has none
-// picked, with its tab, why none is and the value fields it offers: a relief
-// or graph layer without the field the dialog picks there by default leaves
-// its list empty, or a step set it to its first item ("Не выбрано"); the
-// Apply's refusal ("Не задано поле значений ...") says neither, nor what the
-// layer has. Empty when every list has a field.
-std::string unpicked_fields(TCustomForm* form) {
-    std::string told;
-    for (TComponent* c : ko_vcl::components_of(form)) {
-        auto* picker = dynamic_cast<Tko_arcgis_fields_combo_box*>(c);
-        if (!picker || !picker->f_fields || !picker->f_field_name.empty() || !picker->f_combo_box)
-            continue;
-        TTabSheet* tab = tab_of(picker);
-        const String tab_text = tab ? tab->GetText() : String();
-        const bool relief = tab_text == ko_win::utf8_to_ansi(relief_tab_caption);
-        TStrings* items = picker->f_combo_box->Items;
-        const std::string by_default =
-            relief ? selvor_default_relief_field : selvor_default_graph_field;
-        std::string offered;
-        bool default_offered = false;
-        for (int i = 1; i < items->Count; ++i) { // the first is "Не выбрано"
-            offered += (offered.empty() ? "" : ", ") + shown(items->Strings[i]);
-            default_offered = default_offered || CompareText(items->Strings[i], by_default) == 0;
-        }
-        const std::string why = default_offered && items->Count > 0
-                                    ? "it is set to " + shown(items->Strings[0])
-                                    : "its layer has no field " + quoted(by_default) +
-                                          ", which the dialog picks by default";
-        told += "; " + (tab ? "on the tab " + shown(tab_text) + ", " : std::string()) +
-                shown(picker->f_caption_panel ? picker->f_caption_panel->GetText() : String()) +
-                " has no field picked: " + why +
-                "; its value fields: " + (offered.empty() ? "none" : offered);
-    }
-    return told;
-}
-
 // What a picker's item stands for: a layer by its dataset, as two layers of
 // one name differ.
 std::string layer_meaning(Esricarto_tlb::ILayer* layer) {
@@ -555,10 +519,12 @@ void click_button(TCustomForm* form, const user_step& step) {
                        button_list(buttons));
 }
 
-void pick(TCustomForm* form, const user_step& step) {
+// The list picked in and the item picked.
+std::pair<TCustomComboBox*, int> pick(TCustomForm* form, const user_step& step) {
     auto* combo = labelled_control<TCustomComboBox>(form, step, "drop-down list");
     const int index = existing_item(form, combo, combo->Items, step, "in the list");
     require(ko_vcl::pick(combo, index), "picking the item");
+    return {combo, index};
 }
 
 void check(TCustomForm* form, const user_step& step) {
@@ -671,6 +637,44 @@ std::string user_player::last_boxes() const {
            said;
 }
 
+// Each field list of the form that holds a layer's fields and has none
+// picked, with its tab, the step that picked "Не выбрано" in it, if the last
+// pick there did, and the value fields of its layer: the Apply's refusal
+// ("Не задано поле значений ...") says neither. No other cause is named: a
+// list is left empty by the dialog's start-up (its default field only in a
+// layer it chose by the sample's names, and only when that layer has it)
+// and by a layer a step picked that lacks the field picked before, and the
+// click does not follow these. Empty when every list has a field.
+std::string user_player::unpicked_fields(TCustomForm* form) const {
+    std::string told;
+    for (TComponent* c : ko_vcl::components_of(form)) {
+        auto* panel = dynamic_cast<Tko_arcgis_layer_field_panel*>(c);
+        Tko_arcgis_fields_combo_box* picker = panel ? panel->f_fields_combo_box : nullptr;
+        if (!picker || !picker->f_fields || !picker->f_field_name.empty() || !picker->f_combo_box)
+            continue;
+        TTabSheet* tab = tab_of(picker);
+        TStrings* items = picker->f_combo_box->Items;
+        std::string offered;
+        for (int i = 1; i < items->Count; ++i) // the first is "Не выбрано"
+            offered += (offered.empty() ? "" : ", ") + shown(items->Strings[i]);
+        std::string by_step;
+        const auto last = f_last_picks.find(picker->f_combo_box);
+        if (last != f_last_picks.end() && last->second.second == 0 && items->Count > 0)
+            by_step = " (step " + std::to_string(last->second.first) + " picked " +
+                      shown(items->Strings[0]) + " in it)";
+        TComboBox* layers =
+            panel->f_layers_combo_box ? panel->f_layers_combo_box->f_combo_box : nullptr;
+        const std::string layer = layers && layers->ItemIndex > 0
+                                      ? " " + shown(layers->Items->Strings[layers->ItemIndex])
+                                      : std::string();
+        told += "; " + (tab ? "on the tab " + shown(tab->GetText()) + ", " : std::string()) +
+                shown(picker->f_caption_panel ? picker->f_caption_panel->GetText() : String()) +
+                " has no field picked" + by_step + "; the value fields of its layer" + layer +
+                ": " + (offered.empty() ? "none" : offered);
+    }
+    return told;
+}
+
 // The dialog lists the layers of the focus map; a build makes the map it
 // adds the focus map, so that a click on the document it saved finds the
 // layers of the other maps in no list.
@@ -763,9 +767,10 @@ void user_player::perform(TCustomForm* form, const user_step& step) {
         choose_tab(form, step);
     else if (step.action == "click")
         click(form, step);
-    else if (step.action == "pick")
-        pick(form, step);
-    else if (step.action == "check" || step.action == "uncheck")
+    else if (step.action == "pick") {
+        const auto [list, item] = pick(form, step);
+        f_last_picks[list] = {f_next, item};
+    } else if (step.action == "check" || step.action == "uncheck")
         check(form, step);
     else if (step.action == "select")
         select(form, step);
