@@ -134,14 +134,15 @@ TEST_F(sample_click, RefusedInputPrintsItsBoxesAndBuildsNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder.path("/click/saved.json")));
 }
 
-// A field list a step sets to its first item picks no field, though the
-// layer has the field the dialog picks by default: the click says so, and
-// names the value fields the layer has.
+// A field list a step sets to its first item after it picked the field the
+// dialog picks by default picks no field: the click says so, names the step
+// that picked "Не выбрано" there and the value fields of the layer.
 TEST_F(sample_click, AFieldListSetToNoFieldIsToldSo) {
     int status = -1;
     const std::string out = host("click",
                                  "click --document document.json --script '" +
                                      script("no_field.json", u8R"([{"tab": "Рельеф"},
+                     {"pick": "ABS", "in": "Поле значений изолиний"},
                      {"pick": "Не выбрано", "in": "Поле значений изолиний"},
                      {"click": "Применить"}])") +
                                      "'",
@@ -149,8 +150,8 @@ TEST_F(sample_click, AFieldListSetToNoFieldIsToldSo) {
     EXPECT_EQ(1, status) << out;
     EXPECT_NE(std::string::npos,
               out.find(u8"; on the tab \"Рельеф\", \"Поле значений изолиний\" has no field "
-                       u8"picked: it is set to \"Не выбрано\"; its value fields: \"ID\", "
-                       u8"\"ABS\"\n"))
+                       u8"picked (step 3 picked \"Не выбрано\" in it); the value fields of its "
+                       u8"layer \"Рельеф\": \"ID\", \"ABS\"\n"))
         << out;
     EXPECT_TRUE(ko_test::files_under(folder.path("/click/geols1")).empty());
 }

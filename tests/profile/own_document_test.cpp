@@ -22,18 +22,24 @@ std::string readme_block(const std::string& start) {
     return "";
 }
 
-// A section line 6 km long across contours every kilometre and two
-// geological units, around (500000, 6200000) in UTM metres.
-void write_own_data(const std::string& data) {
-    std::filesystem::create_directories(data);
-    const double x0 = 500000, y0 = 6200000;
-    write_shapefile(data + "/section", SHPT_ARC, name_field,
-                    {line({x0, y0, x0 + 6000, y0}, "A-A")});
+const double x0 = 500000, y0 = 6200000;
+
+// Contours every kilometre across the section line, with their heights.
+std::vector<feature> own_contours() {
     std::vector<feature> contours;
     for (int k = 0; k <= 6; ++k)
         contours.push_back(line({x0 + 1000 * k, y0 - 1000, x0 + 1000 * k, y0 + 1000},
                                 std::to_string(100 + 20 * k)));
-    write_shapefile(data + "/contours", SHPT_ARC, {{"ELEV", 'N'}}, contours);
+    return contours;
+}
+
+// A section line 6 km long across contours every kilometre and two
+// geological units, around (500000, 6200000) in UTM metres.
+void write_own_data(const std::string& data) {
+    std::filesystem::create_directories(data);
+    write_shapefile(data + "/section", SHPT_ARC, name_field,
+                    {line({x0, y0, x0 + 6000, y0}, "A-A")});
+    write_shapefile(data + "/contours", SHPT_ARC, {{"ELEV", 'N'}}, own_contours());
     auto unit = [&](double from, double to, const std::string& name) {
         return feature{{{x0 + from, y0 - 500, x0 + from, y0 + 500, x0 + to, y0 + 500, x0 + to,
                          y0 - 500, x0 + from, y0 - 500}},
@@ -72,8 +78,10 @@ TEST(OwnDocument, TheReadmesMinimalExampleBuildsASection) {
 // The README's user script for the same document plays the dialog: the
 // section, its object, the relief and its field set as the sample's names
 // would, it builds what the build command builds, and saves the document.
-// Without the field, which the contours' layer does not have under the
-// dialog's default name, the click names the list and the layer's fields.
+// A field list left at "Не выбрано" is told as it is: no field picked, the
+// step that picked "Не выбрано" there if one did, and the value fields of
+// its layer. On one's own document the dialog picks no field by default,
+// also for contours that have the default's name (ABS).
 TEST(OwnDocument, TheReadmesClickScriptPlaysTheDialogOnIt) {
     const std::string document = readme_block("{\n  \"format\": \"ko-host-document\"");
     const std::string script = readme_block("[\n  {\"pick\": \"Section\"");
@@ -101,20 +109,46 @@ TEST(OwnDocument, TheReadmesClickScriptPlaysTheDialogOnIt) {
     const std::string geology = ogrinfo(root.path("/out/geology.shp"));
     EXPECT_NE(std::string::npos, geology.find("Feature Count: 2")) << geology;
 
-    std::string without_field = script;
-    const std::string field_step = u8"  {\"pick\": \"ELEV\", \"in\": \"Поле значений изолиний\"},\n";
-    ASSERT_NE(std::string::npos, without_field.find(field_step)) << script;
-    without_field.erase(without_field.find(field_step), field_step.size());
-    std::ofstream(root.path("/no_field.json")) << without_field;
-    output = run("cd '" + root.path() + "' && " + environment + "'" KO_HOST_EXE
-                 "' click --document my_map.json --script no_field.json 2>&1",
-                 &status);
-    EXPECT_EQ(1, status) << output;
-    EXPECT_NE(std::string::npos,
-              output.find(u8"on the tab \"Рельеф\", \"Поле значений изолиний\" has no field "
-                          u8"picked: its layer has no field \"ABS\", which the dialog picks by "
-                          u8"default; its value fields: \"ELEV\"\n"))
-        << output;
+    // The same contours with their heights in a field ABS.
+    const std::string contours = "\"data/contours.shp\"";
+    std::string abs_document = document;
+    ASSERT_NE(std::string::npos, abs_document.find(contours)) << document;
+    abs_document.replace(abs_document.find(contours), contours.size(), "\"data/abs.shp\"");
+    std::ofstream(root.path("/abs_map.json")) << abs_document;
+    write_shapefile(root.path("/data/abs"), SHPT_ARC, {{"ABS", 'N'}}, own_contours());
+
+    const std::string field_step =
+        u8"  {\"pick\": \"ELEV\", \"in\": \"Поле значений изолиний\"},\n";
+    const size_t field_at = script.find(field_step);
+    ASSERT_NE(std::string::npos, field_at) << script;
+    std::string no_field = script, field_undone = script;
+    no_field.erase(field_at, field_step.size());
+    field_undone.insert(field_at + field_step.size(),
+                        u8"  {\"pick\": \"Не выбрано\", \"in\": \"Поле значений изолиний\"},\n");
+    const std::string list =
+        u8"on the tab \"Рельеф\", \"Поле значений изолиний\" has no field picked";
+    const struct {
+        const char* document;
+        std::string script;
+        std::string told;
+    } cases[] = {
+        {"my_map.json", no_field,
+         list + u8"; the value fields of its layer \"Contours\": \"ELEV\"\n"},
+        {"my_map.json", field_undone,
+         list + u8" (step 6 picked \"Не выбрано\" in it); the value fields of its layer "
+                u8"\"Contours\": \"ELEV\"\n"},
+        {"abs_map.json", no_field,
+         list + u8"; the value fields of its layer \"Contours\": \"ABS\"\n"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(root.path("/case.json")) << c.script;
+        output =
+            run("cd '" + root.path() + "' && " + environment +
+                    "'" KO_HOST_EXE "' click --document " + c.document + " --script case.json 2>&1",
+                &status);
+        EXPECT_EQ(1, status) << c.document << "\n" << c.script << output;
+        EXPECT_NE(std::string::npos, output.find(c.told)) << c.script << output;
+    }
 }
 
 } // namespace

@@ -10,6 +10,10 @@
 #include "app_support.h"
 #include "build_report.h"
 #include "controls/arcgis_fields_combo_box.h"
+#include "controls/arcgis_layer_field_panel.h"
+#include "controls/arcgis_layers_check_list_box.h"
+#include "controls/arcgis_layers_combo_box.h"
+#include "controls/arcgis_objects_combo_box.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "controls/vcl_path.h"
 #include "ko_host_standin.h"
@@ -46,7 +50,6 @@ public:
 const char* const apply_caption = u8"Применить";
 const char* const section_folder_caption = u8"Папка разреза";
 const char* const section_layer_caption = u8"Слой линии разреза";
-const char* const relief_tab_caption = u8"Рельеф";
 
 // The user's own text in a message: control characters shown escaped, as
 // in paths, so that a NUL does not cut the message short.
@@ -351,14 +354,18 @@ template <class T> String caption_text(TCustomForm* form, const char* caption) {
     return String();
 }
 
-int item_index(TStrings* items, const String& text) {
+// The items of a list that a step's text names: those of exactly that
+// text, else those of that text with the letter case of ASCII ignored.
+std::vector<int> named_items(TStrings* items, const String& text) {
+    std::vector<int> named;
     for (int i = 0; i < items->Count; ++i)
         if (items->Strings[i] == text)
-            return i;
-    for (int i = 0; i < items->Count; ++i)
-        if (CompareText(items->Strings[i], text) == 0)
-            return i;
-    return -1;
+            named.push_back(i);
+    if (named.empty())
+        for (int i = 0; i < items->Count; ++i)
+            if (CompareText(items->Strings[i], text) == 0)
+                named.push_back(i);
+    return named;
 }
 
 std::string item_list(TStrings* items) {
@@ -376,48 +383,79 @@ TTabSheet* tab_of(TControl* control) {
     return nullptr;
 }
 
-// Each field list of the form that holds a layer's fields and has none
-// picked, with its tab, why none is and the value fields it offers: a relief
-// or graph layer without the field the dialog picks there by default leaves
-// its list empty, or a step set it to its first item ("Не выбрано"); the
-// Apply's refusal ("Не задано поле значений ...") says neither, nor what the
-// layer has. Empty when every list has a field.
-std::string unpicked_fields(TCustomForm* form) {
-    std::string told;
+// What a picker's item stands for: a layer by its dataset, as two layers of
+// one name differ.
+std::string layer_meaning(Esricarto_tlb::ILayer* layer) {
+    const std::string dataset = dataset_name(feature_layer_of(layer));
+    return dataset.empty() ? "a layer without data" : "the layer of the dataset " + quoted(dataset);
+}
+
+// What an item of a list stands for, told where a step's text names
+// several: the object, layer or field of a picker's item, or the picker's
+// own first item that stands for none; empty for a list of plain texts. And
+// how a user reaches the one meant, where another road does.
+struct item_meanings {
+    std::vector<std::string> meaning; // per item
+    std::string reach;
+};
+
+item_meanings meanings(TCustomForm* form, TControl* list, TStrings* items) {
+    item_meanings told;
+    told.meaning.resize(static_cast<size_t>(items->Count));
+    auto own = [&](const char* none) {
+        if (!told.meaning.empty())
+            told.meaning[0] = "the list's own, for no " + std::string(none);
+    };
     for (TComponent* c : ko_vcl::components_of(form)) {
-        auto* picker = dynamic_cast<Tko_arcgis_fields_combo_box*>(c);
-        if (!picker || !picker->f_fields || !picker->f_field_name.empty() || !picker->f_combo_box)
-            continue;
-        TTabSheet* tab = tab_of(picker);
-        const String tab_text = tab ? tab->GetText() : String();
-        const bool relief = tab_text == ko_win::utf8_to_ansi(relief_tab_caption);
-        TStrings* items = picker->f_combo_box->Items;
-        const std::string by_default =
-            relief ? selvor_default_relief_field : selvor_default_graph_field;
-        std::string offered;
-        bool default_offered = false;
-        for (int i = 1; i < items->Count; ++i) { // the first is "Не выбрано"
-            offered += (offered.empty() ? "" : ", ") + shown(items->Strings[i]);
-            default_offered = default_offered || CompareText(items->Strings[i], by_default) == 0;
+        if (auto* p = dynamic_cast<Tko_arcgis_objects_combo_box*>(c); p && p->f_combo_box == list) {
+            own("object");
+            for (int i = 0; i < p->f_ids->size() && i + 1 < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i) + 1] =
+                    "the object of id " + std::to_string(p->f_ids->at(i));
+            told.reach = "; ko_host build --section-oid takes the section line's object by its id";
+        } else if (auto* p = dynamic_cast<Tko_arcgis_layers_combo_box*>(c);
+                   p && p->f_combo_box == list) {
+            own("layer");
+            for (int i = 0; i < p->f_layers->size() && i + 1 < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i) + 1] = layer_meaning(p->f_layers->at(i));
+            told.reach = "; give the layers names of their own in the document";
+        } else if (auto* p = dynamic_cast<Tko_arcgis_layers_check_list_box*>(c);
+                   p && p->f_check_list_box == list) {
+            for (int i = 0; i < p->f_layers->size() && i < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i)] = layer_meaning(p->f_layers->at(i));
+            told.reach = "; give the layers names of their own in the document";
+        } else if (auto* p = dynamic_cast<Tko_arcgis_fields_combo_box*>(c);
+                   p && p->f_combo_box == list) {
+            own("field");
+            for (int i = 1; i < items->Count; ++i)
+                told.meaning[static_cast<size_t>(i)] = "a field of the layer";
         }
-        const std::string why = default_offered && items->Count > 0
-                                    ? "it is set to " + shown(items->Strings[0])
-                                    : "its layer has no field " + quoted(by_default) +
-                                          ", which the dialog picks by default";
-        told += "; " + (tab ? "on the tab " + shown(tab_text) + ", " : std::string()) +
-                shown(picker->f_caption_panel ? picker->f_caption_panel->GetText() : String()) +
-                " has no field picked: " + why +
-                "; its value fields: " + (offered.empty() ? "none" : offered);
     }
     return told;
 }
 
-int existing_item(TStrings* items, const user_step& step, const std::string& where) {
-    const int index = item_index(items, step.value_ansi);
-    if (index < 0)
+// The one item of the list that the step's text names. A text that names
+// none is refused with the items there are; one that names several (two
+// sections "A-A", a section "Не выбран" beside the list's own) is refused
+// too, naming them: taking the first would build what the user may not
+// have meant, and leave the other out of reach.
+int existing_item(TCustomForm* form, TControl* list, TStrings* items, const user_step& step,
+                  const std::string& where) {
+    const std::vector<int> named = named_items(items, step.value_ansi);
+    if (named.empty())
         throw missing_item("no item " + quoted(step.value) + " " + where +
                            "; the items: " + item_list(items));
-    return index;
+    if (named.size() == 1)
+        return named.front();
+    const item_meanings told = meanings(form, list, items);
+    std::string sharing;
+    for (const int i : named) {
+        const std::string& meaning = told.meaning[static_cast<size_t>(i)];
+        sharing += (sharing.empty() ? "" : ", ") + std::string("item ") + std::to_string(i + 1) +
+                   (meaning.empty() ? "" : " (" + meaning + ")");
+    }
+    throw step_failure(quoted(step.value) + " names " + std::to_string(named.size()) + " items " +
+                       where + ", which a step cannot tell apart: " + sharing + told.reach);
 }
 
 void require(bool done, const std::string& what) {
@@ -481,22 +519,24 @@ void click_button(TCustomForm* form, const user_step& step) {
                        button_list(buttons));
 }
 
-void pick(TCustomForm* form, const user_step& step) {
+// The list picked in and the item picked.
+std::pair<TCustomComboBox*, int> pick(TCustomForm* form, const user_step& step) {
     auto* combo = labelled_control<TCustomComboBox>(form, step, "drop-down list");
-    const int index = existing_item(combo->Items, step, "in the list");
+    const int index = existing_item(form, combo, combo->Items, step, "in the list");
     require(ko_vcl::pick(combo, index), "picking the item");
+    return {combo, index};
 }
 
 void check(TCustomForm* form, const user_step& step) {
     auto* list = labelled_control<TCheckListBox>(form, step, "check list");
-    const int index = existing_item(list->Items, step, "in the check list");
+    const int index = existing_item(form, list, list->Items, step, "in the check list");
     if (list->Checked[index] != (step.action == "check"))
         require(ko_vcl::toggle_check(list, index), "toggling the check box");
 }
 
 void select(TCustomForm* form, const user_step& step) {
     auto* list = labelled_control<TCustomListBox>(form, step, "list");
-    const int index = existing_item(list->Items, step, "in the list");
+    const int index = existing_item(form, list, list->Items, step, "in the list");
     require(ko_vcl::select_row(list, index), "clicking the row");
 }
 
@@ -597,6 +637,44 @@ std::string user_player::last_boxes() const {
            said;
 }
 
+// Each field list of the form that holds a layer's fields and has none
+// picked, with its tab, the step that picked "Не выбрано" in it, if the last
+// pick there did, and the value fields of its layer: the Apply's refusal
+// ("Не задано поле значений ...") says neither. No other cause is named: a
+// list is left empty by the dialog's start-up (its default field only in a
+// layer it chose by the sample's names, and only when that layer has it)
+// and by a layer a step picked that lacks the field picked before, and the
+// click does not follow these. Empty when every list has a field.
+std::string user_player::unpicked_fields(TCustomForm* form) const {
+    std::string told;
+    for (TComponent* c : ko_vcl::components_of(form)) {
+        auto* panel = dynamic_cast<Tko_arcgis_layer_field_panel*>(c);
+        Tko_arcgis_fields_combo_box* picker = panel ? panel->f_fields_combo_box : nullptr;
+        if (!picker || !picker->f_fields || !picker->f_field_name.empty() || !picker->f_combo_box)
+            continue;
+        TTabSheet* tab = tab_of(picker);
+        TStrings* items = picker->f_combo_box->Items;
+        std::string offered;
+        for (int i = 1; i < items->Count; ++i) // the first is "Не выбрано"
+            offered += (offered.empty() ? "" : ", ") + shown(items->Strings[i]);
+        std::string by_step;
+        const auto last = f_last_picks.find(picker->f_combo_box);
+        if (last != f_last_picks.end() && last->second.second == 0 && items->Count > 0)
+            by_step = " (step " + std::to_string(last->second.first) + " picked " +
+                      shown(items->Strings[0]) + " in it)";
+        TComboBox* layers =
+            panel->f_layers_combo_box ? panel->f_layers_combo_box->f_combo_box : nullptr;
+        const std::string layer = layers && layers->ItemIndex > 0
+                                      ? " " + shown(layers->Items->Strings[layers->ItemIndex])
+                                      : std::string();
+        told += "; " + (tab ? "on the tab " + shown(tab->GetText()) + ", " : std::string()) +
+                shown(picker->f_caption_panel ? picker->f_caption_panel->GetText() : String()) +
+                " has no field picked" + by_step + "; the value fields of its layer" + layer +
+                ": " + (offered.empty() ? "none" : offered);
+    }
+    return told;
+}
+
 // The dialog lists the layers of the focus map; a build makes the map it
 // adds the focus map, so that a click on the document it saved finds the
 // layers of the other maps in no list.
@@ -689,9 +767,10 @@ void user_player::perform(TCustomForm* form, const user_step& step) {
         choose_tab(form, step);
     else if (step.action == "click")
         click(form, step);
-    else if (step.action == "pick")
-        pick(form, step);
-    else if (step.action == "check" || step.action == "uncheck")
+    else if (step.action == "pick") {
+        const auto [list, item] = pick(form, step);
+        f_last_picks[list] = {f_next, item};
+    } else if (step.action == "check" || step.action == "uncheck")
         check(form, step);
     else if (step.action == "select")
         select(form, step);

@@ -13,12 +13,16 @@
 // tab: chooses the tab of that caption. click: clicks the button of that
 // caption. pick: picks the item of that text in a drop-down list. check,
 // uncheck: sets the check box of a list's item as asked (toggling it only
-// when it differs); select: clicks the item's row. file: clicks the "..."
-// button of a file name's row and answers the save dialog with the file,
-// which must have a file name (refused when the script is read: a name
-// ending with a separator, ".", "..", or an extension alone such as
-// ".shp"); folder: clicks the "..." button of a folder's row and walks the
-// folder picker to the folder, which must exist, then confirms it.
+// when it differs); select: clicks the item's row. An item is named by its
+// text exactly, else with ASCII letter case ignored; a text that names more
+// than one item of the list (two objects or layers of one name, an object
+// "Не выбран" beside the list's own) is refused, naming the items. file:
+// clicks the "..." button of a file name's row and answers the save dialog
+// with the file, which must have a file name (refused when the script is
+// read: a name ending with a separator, ".", "..", or an extension alone
+// such as ".shp"); folder: clicks the "..." button of a folder's row and
+// walks the folder picker to the folder, which must exist, then confirms
+// it.
 //
 // "in", in any step but tab (a tab is named by its own caption), names a
 // caption on the form shown, and the step acts only on a control of its
@@ -40,6 +44,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -128,6 +133,10 @@ private:
     // "; step 3 showed: [caption] text ...", the boxes of the last step that
     // showed any; empty when none did.
     std::string last_boxes() const;
+    // "; on the tab ..., "..." has no field picked ...; the value fields of
+    // its layer ...: ..." for each field list of the form left at "Не
+    // выбрано"; empty when none is.
+    std::string unpicked_fields(TCustomForm* form) const;
     // "; the dialog works on the focus map ..., which has no layer ...; the
     // map ... holds it (...)" when another map holds the layer; else empty.
     std::string layer_elsewhere(const std::string& name) const;
@@ -143,6 +152,9 @@ private:
     // The box of a build's outcome that the last click showed, if any: the
     // system's word of whether that Apply built or ran a build that failed.
     enum build_box { no_build, built_box, failed_box } f_build_box = no_build;
+    // Per drop-down list of the dialog, the last step that picked in it and
+    // the item it picked.
+    std::map<const TCustomComboBox*, std::pair<size_t, int>> f_last_picks;
     std::vector<std::string> f_boxes; // "[caption] text" of each box of that step
     size_t f_boxes_step = 0;          // the last step that showed a box
     std::string f_pending_file;       // ANSI path the next save dialog gets

@@ -68,7 +68,9 @@ using scoped_help_handler = scoped_handler<help_handler, &set_help_handler>;
 bool click(TControl* control);
 // An item picked from the list: ItemIndex, OnClick, then OnSelect or OnChange.
 bool pick(TCustomComboBox* combo, int index);
-// The same for the first item of that text (letter case ignored).
+// The same for the item of that text: of exactly that text, else of that
+// text with letter case ignored. A text that names no item or several (two
+// items of one text) picks none.
 bool pick(TCustomComboBox* combo, const String& text);
 // Text typed into an edit (replacing its text): OnChange.
 bool type_text(TCustomEdit* edit, const String& text);

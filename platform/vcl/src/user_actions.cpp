@@ -1,5 +1,6 @@
 // The user actions and handlers of the stand-in (ko_vcl_standin.h).
 #include <set>
+#include <vector>
 
 #include "internal.h"
 #include "ko_vcl_hub.h"
@@ -87,7 +88,19 @@ bool pick(TCustomComboBox* combo, int index) {
 }
 
 bool pick(TCustomComboBox* combo, const String& text) {
-    return combo && pick(combo, combo->GetItems()->IndexOf(text));
+    if (!combo)
+        return false;
+    TStrings* items = combo->GetItems();
+    std::vector<int> exact, alike;
+    for (int i = 0; i < items->GetCount(); ++i) {
+        if (items->Get(i) == text)
+            exact.push_back(i);
+        if (AnsiSameText(items->Get(i), text))
+            alike.push_back(i);
+    }
+    // A user who sees two items of the text cannot tell which one is meant.
+    const std::vector<int>& named = exact.empty() ? alike : exact;
+    return named.size() == 1 && pick(combo, named.front());
 }
 
 bool type_text(TCustomEdit* edit, const String& text) {

@@ -62,6 +62,27 @@ TEST_F(Events, ComboBoxChangesOnlyByPick) {
     EXPECT_EQ(combo->ItemIndex, -1);
 }
 
+// A pick by text takes the item of exactly that text, else the one of that
+// text in another case; a text that two items share picks neither, with no
+// event: which one the user meant cannot be told.
+TEST_F(Events, APickByTextThatTwoItemsShareIsRefused) {
+    auto* combo = new TComboBox(form);
+    combo->Parent = panel;
+    combo->Style = csDropDownList;
+    for (const char* item : {"Не выбран", "А-А", "Не выбран", "Рельеф", "рельеф", "Б-Б", "б-б"})
+        combo->Items->Add(item);
+    combo->OnChange = log.on("change");
+    EXPECT_TRUE(ko_vcl::pick(combo, String("рельеф")));
+    EXPECT_EQ(combo->ItemIndex, 4);
+    EXPECT_TRUE(ko_vcl::pick(combo, String("а-а")));
+    EXPECT_EQ(combo->ItemIndex, 1);
+    log.events.clear();
+    for (const char* shared : {"Не выбран", "НЕ ВЫБРАН", "Б-б"})
+        EXPECT_FALSE(ko_vcl::pick(combo, String(shared))) << shared;
+    EXPECT_EQ(combo->ItemIndex, 1);
+    EXPECT_TRUE(log.events.empty());
+}
+
 TEST_F(Events, CheckListClicksAndToggles) {
     auto* list = new TCheckListBox(form);
     list->Parent = panel;
