@@ -162,6 +162,142 @@ TEST_P(BuildReport, AnOutputWhoseFilesCannotBeMadeIsToldMadeAndRemoved) {
         << "the creation failed at a write of each of its files";
 }
 
+// The stall shim's path as LD_PRELOAD takes it: the loader splits that list
+// at spaces and colons, so a path with either is copied into the folder
+// given first; "" when it cannot be had without them.
+std::string preloadable(const std::string& library, const std::string& folder) {
+    const auto fits = [](const std::string& path) {
+        return path.find_first_of(" :") == std::string::npos;
+    };
+    if (fits(library))
+        return library;
+    const std::string copy = folder + "/" + fs::path(library).filename().string();
+    std::error_code error;
+    if (!fits(copy) ||
+        !fs::copy_file(library, copy, fs::copy_options::overwrite_existing, error))
+        return "";
+    return copy;
+}
+
+// A reader that stops reading once the document is saved (a pager not
+// scrolled), then SIGTERM: the save was the run's change, committed, so
+// the run ends as it finished, says that the signal came too late to undo
+// it, and that the interruption cut its report; it ends 1, not 0, for the
+// report it could not write in full. Standard output is a pipe that the
+// test holds open and reads only once the run is over.
+TEST_P(BuildReport, AReportThatStallsAfterTheSaveThenASignalEndsOne) {
+    const std::string road = GetParam();
+    const std::string folder = copy("stalled-" + road);
+    const std::string shim = preloadable(KO_STALL_AFTER_LIB, root.path());
+    ASSERT_NE("", shim) << "the stall shim cannot be preloaded from " << KO_STALL_AFTER_LIB
+                        << " or " << root.path() << ": LD_PRELOAD splits a path at spaces";
+    int report[2];
+    ASSERT_EQ(0, ::pipe2(report, O_CLOEXEC));
+    const int errors = ::open((folder + "/err.txt").c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_LE(0, errors);
+    e2e::host_start start;
+    start.args = args(road, "saved.json");
+    start.folder = folder;
+    start.env = environment();
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    start.env.insert(start.env.end(),
+                     {"LD_PRELOAD=" + shim + (preloaded ? ":" + std::string(preloaded) : ""),
+                      "ASAN_OPTIONS=" + (asan && *asan ? std::string(asan) + ":" : "") +
+                          "verify_asan_link_order=0",
+                      "KO_STALL_AFTER=" + folder + "/saved.json",
+                      "KO_STALL_SIGNAL=" + std::to_string(SIGTERM)});
+    start.out = report[1];
+    start.err = errors;
+    const pid_t pid = e2e::start_host(start);
+    ::close(report[1]);
+    ::close(errors);
+    ASSERT_LT(0, pid);
+    const int status = e2e::wait_for(pid);
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        piped.append(buffer, static_cast<size_t>(n));
+    ::close(report[0]);
+    const std::string err = ko_test::read_file(folder + "/err.txt");
+    ASSERT_TRUE(has(piped, std::string(1, '\0')))
+        << "the stall did not take effect (the shim was not loaded, or the report does not wait "
+           "for its reader with ppoll)\n"
+        << err;
+    EXPECT_EQ(1, status) << err;
+    EXPECT_TRUE(fs::exists(folder + "/saved.json")) << err;
+    EXPECT_FALSE(has(piped, "document saved to")) << err;
+    const std::string prefix = "ko_host " + road + ": ";
+    EXPECT_TRUE(has(err, prefix + "SIGTERM came once the document was saved to saved.json, too "
+                                  "late to undo it: the run ends as it finished\n"))
+        << err;
+    EXPECT_TRUE(has(err, prefix + "the run was interrupted (SIGTERM) while standard output was "
+                                  "not read: the report there is cut short; the run itself "
+                                  "ended with status 0, done; the status is 1 for the report\n"))
+        << err;
+}
+
+// A signal after the last write of the outputs (as the host closes the
+// files it finished) interrupts the run all the same: no line says an
+// output was written, the outputs are kept and named so, and the run ends
+// 130. The build's own line says it was built but interrupted.
+TEST_P(BuildReport, ASignalAfterTheLastWriteLeavesNoWrittenLine) {
+    const std::string road = GetParam();
+    const std::string counted = copy(road + "-counted");
+    const std::string count_file = root.path("/count-" + road);
+    int status = -1;
+    std::string out = host(ko_test::fail_writes_env(0, counted + "/out", ko_test::fail_mode::once,
+                                                    "", count_file),
+                           shell_args(road), status, counted);
+    ASSERT_EQ(0, status) << out;
+    const long events = ko_test::read_fail_count(count_file);
+    ASSERT_GT(events, 10) << "the outputs are written through the checked streams\n" << out;
+    const std::string folder = copy(road + "-last");
+    out = host(ko_test::fail_writes_env(static_cast<unsigned long>(events), folder + "/out",
+                                        ko_test::fail_mode::once, "INT"),
+               shell_args(road), status, folder);
+    EXPECT_EQ(130, status) << out;
+    EXPECT_FALSE(has(out, ": written: ")) << out;
+    EXPECT_TRUE(has(out, "ko_host " + road + ": kept: " + folder + "/out/faults.shp\n")) << out;
+    EXPECT_TRUE(has(out, "ko_host " + road + ": interrupted (SIGINT)\n")) << out;
+    if (road == "build") {
+        EXPECT_TRUE(has(out, "ko_host build: result 0 (built, but the run was interrupted "
+                             "(SIGINT))\n"))
+            << out;
+    }
+}
+
+// A failure that came before the signal (the relief's axis file past a
+// file-size limit) stays in the reason after the interruption, which came
+// at the last write or close of the run: "the run was interrupted (SIGINT)
+// — <the failure>". A failure the interruption caused would not.
+TEST_P(BuildReport, AFailureBeforeTheSignalStaysInTheReason) {
+    const std::string road = GetParam();
+    const std::string counted = copy(road + "-limited");
+    const std::string count_file = root.path("/count-" + road);
+    int status = -1;
+    std::string out = host("ulimit -f 1; " +
+                               ko_test::fail_writes_env(0, counted + "/out",
+                                                        ko_test::fail_mode::once, "", count_file),
+                           shell_args(road), status, counted);
+    ASSERT_EQ(1, status) << out;
+    ASSERT_TRUE(has(out, counted + "/out/ramrl_axis.shp was not written in full: File too large"))
+        << out;
+    const long events = ko_test::read_fail_count(count_file);
+    ASSERT_GT(events, 10) << out;
+    const std::string folder = copy(road + "-limited-int");
+    out = host("ulimit -f 1; " + ko_test::fail_writes_env(static_cast<unsigned long>(events),
+                                                          folder + "/out",
+                                                          ko_test::fail_mode::once, "INT"),
+               shell_args(road), status, folder);
+    EXPECT_EQ(130, status) << out;
+    const std::regex reason("ko_host " + road +
+                            ": the reason: the run was interrupted \\(SIGINT\\) — [^\n]*" +
+                            literal(folder + "/out/ramrl_axis.shp"));
+    EXPECT_TRUE(std::regex_search(out, reason)) << out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, BuildReport, ::testing::Values("build", "click"));
 
 } // namespace
