@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/command.h"
+#include "support/fail_writes.h"
 #include "support/files.h"
 #include "host_process.h"
 #include "relief_and_faults.h"
@@ -197,6 +199,23 @@ TEST_F(ReportLines, EveryLineIsOneWriteOnBothStreamsOfEveryCommand) {
                 at = found + 1;
         }
     }
+}
+
+// A line longer than a pipe takes at once (PIPE_BUF) still goes to a regular
+// file in one write, whole among the lines of other runs that append to the
+// same log. The write after the first fails (the write-failing shim, the log
+// in its folder), so that the log holds what the first write held: the
+// whole line that names an unknown command of 5000 letters.
+TEST_F(ReportLines, ALongLineIsOneWriteToAFile) {
+    const std::string name(5000, 'x');
+    fs::create_directories(root.path("/log"));
+    int status = -1;
+    ko_test::run("cd '" + root.path() + "' && " +
+                     ko_test::fail_writes_env(2, root.path("/log")) + "'" + KO_HOST_EXE + "' " +
+                     name + " 2>> log/err.txt",
+                 &status);
+    EXPECT_EQ(2, status);
+    EXPECT_EQ("ko_host: no command " + name + "\n", ko_test::read_file(root.path("/log/err.txt")));
 }
 
 } // namespace
