@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,32 +45,59 @@ bool takes_write(int fd) {
     return ready != 0;
 }
 
+// The longest line held to go out in one write; a longer one goes out in
+// pieces as it comes.
+const size_t max_line = 64 * 1024;
+
+bool is_regular_file(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
-checked_descriptor_buffer::checked_descriptor_buffer(int fd) : f_fd(fd) {
-    setp(f_buffer, f_buffer + sizeof f_buffer);
+checked_descriptor_buffer::checked_descriptor_buffer(int fd)
+    : f_fd(fd), f_regular_file(is_regular_file(fd)), f_buffer(PIPE_BUF) {
+    setp(f_buffer.data(), f_buffer.data() + f_buffer.size());
 }
 
 checked_descriptor_buffer::~checked_descriptor_buffer() {
-    drain();
+    write_out();
+}
+
+// A pipe that takes a write has room for PIPE_BUF bytes: a write of at most
+// that many is taken whole without a wait, where a larger one could wait
+// again for the rest, and one that holds whole lines comes out whole among
+// the writes of other processes. A regular file takes any write at once,
+// whole among the writes of others that append to it.
+size_t checked_descriptor_buffer::piece(const char* next, const char* end) const {
+    const size_t left = static_cast<size_t>(end - next);
+    if (f_regular_file || left <= PIPE_BUF)
+        return left;
+    const char* line_end = nullptr;
+    for (const char* at = next; at < next + PIPE_BUF; ++at)
+        if (*at == '\n')
+            line_end = at + 1;
+    return line_end ? static_cast<size_t>(line_end - next) : PIPE_BUF;
 }
 
 // What cannot be written is dropped, not kept: a reader that went away
 // never comes back, and a buffer that only grew would hold the rest of the
-// run's report for nothing. A pipe that takes a write has room for
-// PIPE_BUF bytes: a write of at most that many is taken whole without a
-// wait, where a larger one could wait again for the rest.
-bool checked_descriptor_buffer::drain() {
+// run's report for nothing.
+bool checked_descriptor_buffer::drain(bool all) {
     const char* next = pbase();
-    const char* const end = pptr();
+    const char* const held = pptr();
+    const char* end = held;
+    if (!all) {
+        while (end > next && end[-1] != '\n')
+            --end;
+    }
     while (f_error == 0 && f_cut_by == 0 && next < end) {
         if (!takes_write(f_fd)) {
             f_cut_by = ko_win::interruption();
             break;
         }
-        const size_t piece =
-            std::min(static_cast<size_t>(end - next), static_cast<size_t>(PIPE_BUF));
-        const ssize_t n = ::write(f_fd, next, piece);
+        const ssize_t n = ::write(f_fd, next, piece(next, end));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -77,30 +105,51 @@ bool checked_descriptor_buffer::drain() {
         else
             next += n;
     }
-    setp(f_buffer, f_buffer + sizeof f_buffer);
+    const size_t kept = f_error == 0 && f_cut_by == 0 ? static_cast<size_t>(held - end) : 0;
+    std::memmove(f_buffer.data(), end, kept);
+    setp(f_buffer.data(), f_buffer.data() + f_buffer.size());
+    pbump(static_cast<int>(kept));
     return f_error == 0 && f_cut_by == 0;
 }
 
-checked_descriptor_buffer::int_type checked_descriptor_buffer::overflow(int_type c) {
-    if (!drain())
-        return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-        if (traits_type::to_char_type(c) == '\n' && !drain())
-            return traits_type::eof();
-    }
-    return traits_type::not_eof(c);
+bool checked_descriptor_buffer::make_room() {
+    if (!drain(false))
+        return false;
+    if (pptr() < epptr())
+        return true;
+    if (f_buffer.size() >= max_line)
+        return drain(true);
+    const size_t held = f_buffer.size();
+    f_buffer.resize(std::min(held * 2, max_line));
+    setp(f_buffer.data(), f_buffer.data() + f_buffer.size());
+    pbump(static_cast<int>(held));
+    return true;
 }
 
-// Whole lines go out as they end; a text larger than the buffer goes out in
-// buffer-sized pieces.
+bool checked_descriptor_buffer::write_out() {
+    return drain(true);
+}
+
+checked_descriptor_buffer::int_type checked_descriptor_buffer::overflow(int_type c) {
+    if (f_error != 0 || f_cut_by != 0)
+        return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return sync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    if (pptr() == epptr() && !make_room())
+        return traits_type::eof();
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    if (traits_type::to_char_type(c) == '\n' && !drain(false))
+        return traits_type::eof();
+    return c;
+}
+
 std::streamsize checked_descriptor_buffer::xsputn(const char* text, std::streamsize count) {
     if (f_error != 0 || f_cut_by != 0)
         return 0;
     std::streamsize done = 0;
     while (done < count) {
-        if (pptr() == epptr() && !drain())
+        if (pptr() == epptr() && !make_room())
             return done;
         const std::streamsize room = epptr() - pptr();
         const std::streamsize piece = std::min(room, count - done);
@@ -109,20 +158,22 @@ std::streamsize checked_descriptor_buffer::xsputn(const char* text, std::streams
         done += piece;
     }
     if (std::memchr(text, '\n', static_cast<size_t>(count)) != nullptr)
-        drain();
+        drain(false);
     return done;
 }
 
+// A flush (std::endl, std::cerr's after every insertion, std::cout's before
+// std::cerr writes) leaves a line begun to be ended first.
 int checked_descriptor_buffer::sync() {
-    return drain() ? 0 : -1;
+    return drain(false) ? 0 : -1;
 }
 
 report_streams::report_streams()
     : f_previous_out(std::cout.rdbuf(&f_out)), f_previous_err(std::cerr.rdbuf(&f_err)) {}
 
 report_streams::~report_streams() {
-    std::cout.flush();
-    std::cerr.flush();
+    f_out.write_out();
+    f_err.write_out();
     std::cout.rdbuf(f_previous_out);
     std::cerr.rdbuf(f_previous_err);
 }
@@ -138,8 +189,8 @@ const char* status_word(int status) {
 // A report that the interruption cut is told as the interruption's doing,
 // not as a failure of its stream: nothing failed, its reader took no more.
 int report_streams::finish(const std::string& command, int status) {
-    std::cout.flush();
-    std::cerr.flush();
+    f_out.write_out();
+    f_err.write_out();
     const int out = f_out.error();
     const int out_cut_by = f_out.cut_by();
     if (out != 0 || out_cut_by != 0)

@@ -18,12 +18,18 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace ko_host_app {
 
-// A stream buffer on a descriptor: lines are written as they end (and
-// everything at a flush), so that standard output and standard error, sent
-// to one pipe or terminal, keep the order in which the command told them.
+// A stream buffer on a descriptor that writes whole lines: each line goes
+// out in one write, as it ends, so that standard output and standard error,
+// sent to one pipe or terminal, keep the order in which the command told
+// them, and runs that share one log (`xargs -P4 ... 2>>log`) never mix
+// within a line. A flush writes the lines ended so far and keeps the line
+// begun; the rest goes at write_out. A write holds whole lines of at most
+// PIPE_BUF bytes in all, which a pipe takes in one piece; to a regular file
+// it holds every line ended, a longer one too.
 class checked_descriptor_buffer : public std::streambuf {
 public:
     explicit checked_descriptor_buffer(int fd);
@@ -35,6 +41,9 @@ public:
     // The signal that interrupted the run while the descriptor took no
     // more of the report, which is cut there; 0 while it took all.
     int cut_by() const { return f_cut_by; }
+    // Writes out everything held, a last line without its end too; false
+    // once a write has failed or the report was cut.
+    bool write_out();
 
 protected:
     int_type overflow(int_type c) override;
@@ -42,14 +51,23 @@ protected:
     int sync() override;
 
 private:
-    // Writes out what is buffered; false once a write has failed or the
+    // Writes out the lines ended (everything when all), keeping a line
+    // begun at the buffer's start; false once a write has failed or the
     // report was cut.
-    bool drain();
+    bool drain(bool all);
+    // Room for one more character: the lines ended go out; a line that
+    // fills the buffer makes it grow, up to a bound, past which it goes
+    // out in pieces.
+    bool make_room();
+    // How much of [next, end) the next write takes: whole lines where they
+    // fit within the bound of one write.
+    size_t piece(const char* next, const char* end) const;
 
     int f_fd;
+    bool f_regular_file;
     int f_error = 0;
     int f_cut_by = 0;
-    char f_buffer[4096];
+    std::vector<char> f_buffer;
 };
 
 // Puts std::cout and std::cerr on checked buffers of descriptors 1 and 2

@@ -259,14 +259,15 @@ HRESULT feature_class_obj::create(IWorkspace* workspace, const std::string& base
         hr = write_projection(base, c->reference_, written);
     if (SUCCEEDED(hr))
         hr = write_code_page(base, *c->file_, written);
+    // The host application tells from this record which files a build made,
+    // also those a creation that failed removes again.
+    for (const ko_win::output_file& made : written)
+        ko_win::note_output_file(made.path, made.created, made.identity);
     if (FAILED(hr)) {
         holder.Reset();
         remove_made(written);
         return hr;
     }
-    // The host application tells from this record which files a build made.
-    for (const ko_win::output_file& made : written)
-        ko_win::note_output_file(made.path, made.created, made.identity);
     c->dirty_ = true;
     c->flush();
     *out = holder.Detach();

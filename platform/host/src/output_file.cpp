@@ -37,7 +37,9 @@ bool write_output_text(const std::string& path, const std::string& text, std::st
                        bool* created, ko_win::file_identity* identity) {
     const int fd = ko_win::open_output_file(path, O_WRONLY | O_CREAT | O_TRUNC, created);
     if (fd < 0) {
-        error = output_error(path, errno);
+        const int refusal = errno;
+        error = output_error(path, refusal);
+        ko_win::note_output_refusal(path, refusal);
         return false;
     }
     if (identity)
@@ -46,7 +48,9 @@ bool write_output_text(const std::string& path, const std::string& text, std::st
     const int write_errno = errno;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
-        error = output_error(path, written ? errno : write_errno);
+        const int failure = written ? errno : write_errno;
+        error = output_error(path, failure);
+        ko_win::note_output_failure(path, failure);
         return false;
     }
     return true;

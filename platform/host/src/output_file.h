@@ -15,9 +15,10 @@ namespace ko_host {
 std::string output_error(const std::string& path, int error);
 
 // Writes the whole text into the file, created or emptied; false with a
-// message naming the file. created, when given, tells whether the file was
-// made here (it was not there before), also when the writing then failed;
-// identity which file it is.
+// message naming the file, and the refusal or the failed write or close in
+// the record of output files. created, when given, tells whether the file
+// was made here (it was not there before), also when the writing then
+// failed; identity which file it is.
 bool write_output_text(const std::string& path, const std::string& text, std::string& error,
                        bool* created = nullptr, ko_win::file_identity* identity = nullptr);
 

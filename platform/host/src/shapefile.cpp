@@ -266,10 +266,13 @@ void note_write_failure(shape_stream& stream, int error) {
     stream.failed = true;
 }
 
+// The record of output files names the refusal, as it names a write that
+// failed, so that the host application tells why the output is not whole.
 SAFile refuse_creation(const char* name, int error) {
     if (g_creation && g_creation->error.empty()) {
         g_creation->error = output_error(name, error);
         g_creation->cause = error;
+        ko_win::note_output_refusal(name, error);
     }
     errno = error;
     return nullptr;
@@ -496,7 +499,10 @@ std::string shapefile::count_fault() const {
     return "";
 }
 
-// A creation that fails removes the files it made, and no other.
+// A creation that fails removes the files it made, and no other. The record
+// of output files names them all the same, after why the creation failed,
+// so that the host application tells the output as made and removed, not as
+// never made.
 std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_type,
                                              std::string& error) {
     std::unique_ptr<shapefile> f(new shapefile());
@@ -509,9 +515,11 @@ std::unique_ptr<shapefile> shapefile::create(const std::string& base, int shape_
                 : "cannot create the shapefile " + base + ".shp" +
                       (log.error.empty() ? std::string() : ": " + log.error);
         f.reset();
-        for (const made_file& made : log.made)
+        for (const made_file& made : log.made) {
+            ko_win::note_output_file(made.path, true, made.identity);
             if (ko_win::names_file(made.path, made.identity))
                 std::remove(made.path.c_str());
+        }
         return nullptr;
     }
     f->shape_type_ = shape_type;

@@ -1,7 +1,7 @@
 // Forms, modal loops and the application object.
 #include <algorithm>
-#include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "forms.hpp"
 #include "internal.h"
@@ -22,8 +22,9 @@ bool showing_modally(TCustomForm* f) {
 }
 } // namespace
 
+// The line in one insertion and through std::cerr, as a message box's.
 void note(const String& text) {
-    std::fprintf(stderr, "ko_vcl: %s\n", ko_win::ansi_to_utf8(text).c_str());
+    std::cerr << "ko_vcl: " + ko_win::ansi_to_utf8(text) + "\n" << std::flush;
 }
 
 void add_release(TCustomForm* form) {

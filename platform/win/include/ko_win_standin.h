@@ -177,8 +177,10 @@ bool folder_identity(const std::string& native, file_identity& identity);
 // --- The record of output files: every file the run-time library's fopen
 // opened or refused to open for writing (the system's own writers and its
 // projection files), every file a host notes it made for the system
-// (note_output_file), and every write, flush or close of such a file that
-// failed (note_output_failure), in the order they came. The system's own
+// (note_output_file; also one it removed again when the creation of its
+// output failed) or could not open for it (note_output_refusal), and every
+// write, flush or close of such a file that failed (note_output_failure),
+// in the order they came. The system's own
 // writers report a failure to a receiver of their own library, and keep no
 // list of what they made: this is what a host can tell its user of the files
 // a build wrote, could not write (a folder or a link at the name, a folder
@@ -196,6 +198,7 @@ struct output_file {
 std::vector<output_file> output_files();
 void note_output_file(const std::string& native, bool created, const file_identity& identity = {});
 void note_output_failure(const std::string& native, int error);
+void note_output_refusal(const std::string& native, int error);
 // Starts the record anew, the files asked about and the folders refused
 // with it.
 void clear_output_files();

@@ -186,6 +186,10 @@ void note_output_failure(const std::string& native, int error) {
     record({native, 0, false, {}, error});
 }
 
+void note_output_refusal(const std::string& native, int error) {
+    record_output(native, error, false);
+}
+
 // Counts the failures from here on apart from those before (output_stream.cpp).
 void start_failure_count() noexcept;
 

@@ -1,6 +1,6 @@
 // Message boxes: handed to the installed handler; by default printed to
 // standard error and answered with OK.
-#include <cstdio>
+#include <iostream>
 
 #include "handlers.h"
 #include "ko_win_standin.h"
@@ -12,7 +12,10 @@ int show(const ko_win::message_box_call& call) {
     auto handler = ko_win::handlers::message_box();
     if (handler)
         return handler(call);
-    std::fprintf(stderr, "%s: %s\n", call.caption_utf8.c_str(), call.text_utf8.c_str());
+    // The line in one insertion, so that it goes out in one write, and
+    // through std::cerr, so that a program that gives std::cerr a buffer of
+    // its own (a host's checked report) has it in order with its own lines.
+    std::cerr << call.caption_utf8 + ": " + call.text_utf8 + "\n" << std::flush;
     return IDOK;
 }
 

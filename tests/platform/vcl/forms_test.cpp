@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <sstream>
 
 #include "ko_vcl_standin.h"
 #include "ko_win_standin.h"
@@ -28,6 +30,25 @@ public:
     ~TestForm() override { --g_live_forms; }
     TButton* ok;
     TButton* plain;
+};
+
+// What std::cerr takes while it lives, and in how many insertions.
+class cerr_taken : public std::stringbuf {
+public:
+    cerr_taken() : f_previous(std::cerr.rdbuf(this)) {}
+    ~cerr_taken() override { std::cerr.rdbuf(f_previous); }
+    cerr_taken(const cerr_taken&) = delete;
+    cerr_taken& operator=(const cerr_taken&) = delete;
+    int insertions = 0;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        ++insertions;
+        return std::stringbuf::xsputn(text, count);
+    }
+
+private:
+    std::streambuf* f_previous;
 };
 
 // Silences the stand-ins' notes and boxes for one test.
@@ -97,6 +118,17 @@ TEST(Modal, WithoutHandlerOrLeftOpenTheFormEndsCancelled) {
     EXPECT_EQ(closes, 2);
     form.Show();
     EXPECT_THROW(form.ShowModal(), EInvalidOperation);
+}
+
+// A note of the class library (a modal form without a handler) is one line
+// of std::cerr, inserted whole, as a message box without a handler is.
+TEST(Modal, ANoteIsOneLineOfStdCerr) {
+    TestForm form(nullptr);
+    form.Caption = "Form";
+    cerr_taken err;
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ("ko_vcl: no modal handler: form \"Form\" closed as cancelled\n", err.str());
+    EXPECT_EQ(1, err.insertions);
 }
 
 TEST(Modal, NestedFormsReachTheHandlerInTurn) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -7,6 +9,25 @@
 #include "windows.h"
 
 namespace {
+
+// What std::cerr takes while it lives, and in how many insertions.
+class cerr_taken : public std::stringbuf {
+public:
+    cerr_taken() : f_previous(std::cerr.rdbuf(this)) {}
+    ~cerr_taken() override { std::cerr.rdbuf(f_previous); }
+    cerr_taken(const cerr_taken&) = delete;
+    cerr_taken& operator=(const cerr_taken&) = delete;
+    int insertions = 0;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        ++insertions;
+        return std::stringbuf::xsputn(text, count);
+    }
+
+private:
+    std::streambuf* f_previous;
+};
 
 TEST(Kernel, InterlockedCountsFromManyThreads) {
     LONG count = 0;
@@ -66,6 +87,16 @@ TEST(Kernel, SleepAndMessageBoxGoThroughHandlers) {
     EXPECT_EQ("\xD0\x9E\xD1\x88\xD0\xB8\xD0\xB1\xD0\xBA\xD0\xB0!: "
               "\xD0\xA2\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82\n",
               testing::internal::GetCapturedStderr());
+}
+
+// Without a handler a message box is one line of std::cerr, inserted
+// whole: a program that writes each line of std::cerr in one write, in order
+// with its own lines (the host application's report), writes it so too.
+TEST(Kernel, AMessageBoxWithoutAHandlerIsOneLineOfStdCerr) {
+    cerr_taken err;
+    EXPECT_EQ(IDOK, MessageBoxA(nullptr, "first\nsecond", "caption", MB_OK));
+    EXPECT_EQ("caption: first\nsecond\n", err.str());
+    EXPECT_EQ(1, err.insertions);
 }
 
 TEST(Kernel, DebugOutputAndLastError) {
