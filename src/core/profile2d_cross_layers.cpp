@@ -344,11 +344,14 @@ void Tko_profile2d_cross::close_ring_on_paper(Tko_op2d& out) {
     if (n < 3) {
         return;
     }
+    // Taken from the first point, so that a sliver far from the origin keeps
+    // its area.
+    const Tko_point2d o = f_ring_paper[0];
     double twice_area = 0.0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 1; i + 1 < n; ++i) {
         const Tko_point2d& p = f_ring_paper[i];
-        const Tko_point2d& q = f_ring_paper[(i + 1) % n];
-        twice_area += p.x * q.y - q.x * p.y;
+        const Tko_point2d& q = f_ring_paper[i + 1];
+        twice_area += (p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y);
     }
     if (twice_area == 0.0) {
         return;

@@ -187,8 +187,8 @@ const paper_case cases[] = {
     // the relief stands a rounding above it there, on it on paper.
     {"a crossing a rounding above the base",
      {0, 0, 100, 0},
-     {contour(across_at(10), "-2.8"), contour(across_at(50), "-12.8"),
-      contour(across_at(90), "-2.8")},
+     {contour(across_at(10), "-1.8"), contour(across_at(50), "-12.8"),
+      contour(across_at(90), "-1.8")},
      {named(box(before_50, 80), "from the pit")},
      {},
      at_10000,

@@ -73,10 +73,13 @@ private:
     std::string f_message;
 };
 
+// Taken from the first point, so that a sliver far from the origin keeps the
+// sign of its area.
 double twice_signed_area(const coords& ring) {
     double sum = 0;
-    for (size_t i = 0; i + 3 < ring.size(); i += 2)
-        sum += ring[i] * ring[i + 3] - ring[i + 2] * ring[i + 1];
+    for (size_t i = 2; i + 3 < ring.size(); i += 2)
+        sum += (ring[i] - ring[0]) * (ring[i + 3] - ring[1]) -
+               (ring[i + 2] - ring[0]) * (ring[i + 1] - ring[1]);
     return sum;
 }
 
