@@ -48,12 +48,25 @@ public:
     // Both segments turned to run from their smaller end, then intersected, so
     // the crossing point does not depend on the direction of either segment.
     static bool intersect_oriented(Tko_seg2d s, Tko_seg2d t, Tko_point2d& out) {
+        return crossing_oriented(s, t, out) == crossing_found;
+    }
+    // The same test, telling also a pair it found no crossing of only by a
+    // rounding.
+    static segment_crossing crossing_oriented(Tko_seg2d s, Tko_seg2d t, Tko_point2d& out) {
         const Tko_point2d& s1 = point_less(s.p2, s.p1) ? s.p2 : s.p1;
         const Tko_point2d& s2 = point_less(s.p2, s.p1) ? s.p1 : s.p2;
         const Tko_point2d& t1 = point_less(t.p2, t.p1) ? t.p2 : t.p1;
         const Tko_point2d& t2 = point_less(t.p2, t.p1) ? t.p1 : t.p2;
-        return intersect_segments_xy(s1.x, s1.y, s2.x, s2.y, t1.x, t1.y, t2.x, t2.y, out.x, out.y);
+        return segment_crossing_xy(s1.x, s1.y, s2.x, s2.y, t1.x, t1.y, t2.x, t2.y, out.x, out.y);
     }
+    // The crossing of a section segment s (in the section's own direction)
+    // with the segment a-b by the sides their ends lie on: each end of a-b
+    // judged against the line of s, each end of s against the line of a-b
+    // turned to run from its smaller end. An end shared by two segments is
+    // thus judged alike for both, and a crossing there is found on one of
+    // them at least. The point on s; false when they do not cross.
+    static bool crossing_by_sides(const Tko_seg2d& s, Tko_point2d a, Tko_point2d b,
+                                  Tko_point2d& out);
 
     // Appends one crossing per intersection of a section segment with a segment
     // of the object, each carrying the value; in the order section segment,

@@ -2,6 +2,8 @@
 #include "core/profile2d_cross.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -98,35 +100,28 @@ void Tko_profile2d_cross::make_stretches(const Tko_op2d& object) {
 
 namespace {
 
-// The point lies on the segment a-b: exactly, as the point-in-ring test finds
-// a point on an edge (the same crossing of the point's line with the edge).
-bool on_segment(Tko_point2d a, Tko_point2d b, const Tko_point2d& p) {
-    if ((a.y < p.y && b.y < p.y) || (a.y > p.y && b.y > p.y) || (a.x < p.x && b.x < p.x) ||
-        (a.x > p.x && b.x > p.x)) {
+// The point lies on the segment a-b, or within a few roundings of its
+// coordinates from it: a section's bend snapped to a unit's edge lies there,
+// on one side or the other as the rounding fell, and the point-in-ring test
+// cannot tell what the section does beyond it.
+bool near_segment(const Tko_point2d& a, const Tko_point2d& b, const Tko_point2d& p) {
+    const double m = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y),
+                               std::fabs(p.x), std::fabs(p.y)});
+    const double tol = 16 * std::numeric_limits<double>::epsilon() * m;
+    if (p.x < std::min(a.x, b.x) - tol || p.x > std::max(a.x, b.x) + tol ||
+        p.y < std::min(a.y, b.y) - tol || p.y > std::max(a.y, b.y) + tol) {
         return false;
     }
-    if (a.y == b.y || a.x == b.x) {
-        return true; // a horizontal or vertical edge whose box holds the point
-    }
-    if (a.y > b.y) {
-        const Tko_point2d t = a;
-        a = b;
-        b = t;
-    }
-    if (a.y == p.y || b.y == p.y) {
-        return (a.y == p.y ? a.x : b.x) == p.x;
-    }
-    return (p.y - a.y) * (b.x - a.x) / (b.y - a.y) + a.x == p.x;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double side = dx * (p.y - a.y) - dy * (p.x - a.x);
+    return std::fabs(side) <= tol * std::sqrt(dx * dx + dy * dy);
 }
 
 bool on_edge(const Tko_op2d& object, const Tko_point2d& p) {
-    if (!box_contains(object.box(), p.x, p.y)) {
-        return false;
-    }
     for (unsigned k = 0; k < object.count(); ++k) {
         const Tko_pp2d& part = *object.part(k);
         for (unsigned j = 1; j < part.count(); ++j) {
-            if (on_segment(part.point(j - 1), part.point(j), p)) {
+            if (near_segment(part.point(j - 1), part.point(j), p)) {
                 return true;
             }
         }
@@ -298,6 +293,26 @@ bool turns_back(const Tko_point2d& a, const Tko_point2d& b, const Tko_point2d& c
     return ux * vy - uy * vx == 0.0 && ux * vx + uy * vy < 0.0;
 }
 
+// The ring (not closed) has an area that its direction can be read from as
+// written: the area taken from its first point, so that it keeps its
+// figures far from the origin, stands above the rounding of the sum that a
+// reader makes of the coordinates as they are. A sliver of a rounding's
+// width (two crossings a rounding apart) has none: readers take it for a
+// hole as often as not.
+bool has_area(const std::vector<Tko_point2d>& ring) {
+    const size_t n = ring.size();
+    const Tko_point2d o = ring[0];
+    double twice_area = 0.0;
+    double sum = 0.0; // of the terms' sizes in a reader's sum
+    for (size_t i = 0; i < n; ++i) {
+        const Tko_point2d& p = ring[i];
+        const Tko_point2d& q = ring[(i + 1) % n];
+        twice_area += (p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y);
+        sum += std::fabs(p.x * q.y) + std::fabs(q.x * p.y);
+    }
+    return std::fabs(twice_area) > 4.0 * n * std::numeric_limits<double>::epsilon() * sum;
+}
+
 } // namespace
 
 // Appends a point to the ring being made, judged on paper: a point that
@@ -324,7 +339,8 @@ void Tko_profile2d_cross::add_ring_point(const Tko_point2d& p) {
 
 // Closes the ring being made and adds it to the output, after the same
 // judgement across its closing point. A ring left with less than three
-// points, or with no area on paper, is not made.
+// points, or with no area on paper that its direction can be read from, is
+// not made.
 void Tko_profile2d_cross::close_ring_on_paper(Tko_op2d& out) {
     for (bool changed = true; changed && f_ring_paper.size() >= 2;) {
         const size_t n = f_ring_paper.size();
@@ -344,16 +360,7 @@ void Tko_profile2d_cross::close_ring_on_paper(Tko_op2d& out) {
     if (n < 3) {
         return;
     }
-    // Taken from the first point, so that a sliver far from the origin keeps
-    // its area.
-    const Tko_point2d o = f_ring_paper[0];
-    double twice_area = 0.0;
-    for (size_t i = 1; i + 1 < n; ++i) {
-        const Tko_point2d& p = f_ring_paper[i];
-        const Tko_point2d& q = f_ring_paper[i + 1];
-        twice_area += (p.x - o.x) * (q.y - o.y) - (q.x - o.x) * (p.y - o.y);
-    }
-    if (twice_area == 0.0) {
+    if (!has_area(f_ring_paper)) {
         return;
     }
     Tko_pp2d* ring = out.add_part();

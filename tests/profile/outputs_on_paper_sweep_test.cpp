@@ -261,4 +261,4 @@ TEST_P(OutputsOnPaperSweep, EveryFileIsSoundAndEveryAreaCoversItsUnit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, OutputsOnPaperSweep, ::testing::Range(0u, 60u));
+INSTANTIATE_TEST_SUITE_P(Seeds, OutputsOnPaperSweep, ::testing::Range(0u, 150u));

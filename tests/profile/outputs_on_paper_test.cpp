@@ -102,6 +102,19 @@ const std::vector<feature> bent_relief = {contour({1000, -500, 1000, 500}, "100"
                                           contour({4000, -500, 4000, 500}, "150"),
                                           contour({8000, 1000, 8000, 3000}, "120")};
 
+// A bend snapped onto a unit's edge from A to B, at 0.155 of it: it lies
+// within a rounding of the edge, not on it.
+const coords snapped = {0, 0, 193.393, 123.07599999999999, 593.39300000000003, 223.07599999999999};
+const coords beyond_the_snap = {100.3, 200.7, 700.9, -300.1, 1500, 300, 900, 900, 100.3, 200.7};
+
+// A unit whose vertex lies on the section's line within a rounding, at 0.008
+// of the section (0, 0)-(1000.7, 370.3); the section enters the unit there.
+const Tko_point2d near_vertex(8.0056000000000012, 2.9624000000000001);
+const coords from_the_vertex = {near_vertex.x,        near_vertex.y,        near_vertex.x + 200,
+                                near_vertex.y - 300,  near_vertex.x + 500,  near_vertex.y + 300,
+                                near_vertex.x - 100,  near_vertex.y + 200,  near_vertex.x,
+                                near_vertex.y};
+
 const paper_case cases[] = {
     {"a bend on a unit's edge, leaving it",
      bent,
@@ -143,6 +156,26 @@ const paper_case cases[] = {
      {{"u", 1}},
      {},
      4},
+    {"a bend snapped to a unit's edge",
+     snapped,
+     {contour({100, 0, 100, 150}, "50"), contour({400, 100, 400, 300}, "80")},
+     {named(beyond_the_snap, "u")},
+     {},
+     at_1000,
+     at_1000,
+     {{"u", 1}},
+     {},
+     3},
+    {"a unit's vertex a rounding from the section",
+     {0, 0, 1000.7, 370.3},
+     {contour({300, 0, 300, 200}, "20"), contour({700, 150, 700, 350}, "40")},
+     {named(from_the_vertex, "u")},
+     {},
+     at_10000,
+     at_1000,
+     {{"u", 1}},
+     {},
+     3},
     // -66 x 0.2 is -13.200000000000001, a rounding below -13.2: the base.
     // On paper both pits lie on it, so the unit splits at both, and the fault
     // at the higher pit has no tick.

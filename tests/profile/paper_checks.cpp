@@ -284,7 +284,19 @@ std::string cover_difference(const std::vector<stretch>& expected,
                 kept.push_back(s);
         return kept;
     };
-    const std::vector<stretch> a = longer(expected), b = longer(written);
+    // Stretches that touch within the tolerance are one: GEOS and the rings
+    // may part at a bend of the section a rounding apart.
+    auto joined = [tolerance](const std::vector<stretch>& list) {
+        std::vector<stretch> out;
+        for (const stretch& s : list) {
+            if (!out.empty() && s.first <= out.back().second + tolerance)
+                out.back().second = std::max(out.back().second, s.second);
+            else
+                out.push_back(s);
+        }
+        return out;
+    };
+    const std::vector<stretch> a = longer(joined(expected)), b = longer(joined(written));
     bool same = a.size() == b.size();
     for (size_t i = 0; same && i < a.size(); ++i)
         same = std::fabs(a[i].first - b[i].first) <= tolerance &&
