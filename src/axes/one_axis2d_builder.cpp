@@ -85,16 +85,25 @@ void Tko_one_axis2d_builder::make_ticks() {
     }
 }
 
+// An axis across a frame of no extent that way (the vertical axis of a relief
+// without points) would be one point twice: no element is made.
 void Tko_one_axis2d_builder::make_axis_line() {
-    Tko_axis2d_geom_elem* elem = f_geom_elems->add_elem();
-    elem->set_type(axis2d_axis_line);
+    Tko_point2d a, b;
     if (f_orientation == axis2d_horizontal) {
         f_axis_y = f_y0 + (f_y1 - f_y0) * f_offset;
-        add_line(*elem->object(), Tko_point2d(f_x0, f_axis_y), Tko_point2d(f_x1, f_axis_y));
+        a = Tko_point2d(f_x0, f_axis_y);
+        b = Tko_point2d(f_x1, f_axis_y);
     } else {
         f_axis_x = f_x0 + (f_x1 - f_x0) * f_offset;
-        add_line(*elem->object(), Tko_point2d(f_axis_x, f_y0), Tko_point2d(f_axis_x, f_y1));
+        a = Tko_point2d(f_axis_x, f_y0);
+        b = Tko_point2d(f_axis_x, f_y1);
     }
+    if (Tko_point2d::equals(a, b)) {
+        return;
+    }
+    Tko_axis2d_geom_elem* elem = f_geom_elems->add_elem();
+    elem->set_type(axis2d_axis_line);
+    add_line(*elem->object(), a, b);
 }
 
 void Tko_one_axis2d_builder::make_tick_marks() {
@@ -108,7 +117,9 @@ void Tko_one_axis2d_builder::make_tick_marks() {
     make_mark_pass(1, axis2d_main_marks, f_main_tick_length);
 }
 
-// One element for all marks of one kind, made with the first of them.
+// One element for all marks of one kind, made with the first of them. A mark
+// of no length (a frame of no height or width, or a length below a rounding
+// of the axis' place) would be one point twice: it is left out.
 void Tko_one_axis2d_builder::make_mark_pass(unsigned char main, unsigned char type, double length) {
     Tko_axis2d_geom_elem* elem = nullptr;
     for (int i = 0; i < f_ticks->count(); ++i) {
@@ -116,16 +127,19 @@ void Tko_one_axis2d_builder::make_mark_pass(unsigned char main, unsigned char ty
         if (tick->main() != main) {
             continue;
         }
+        const double p = tick->position();
+        const bool horizontal = f_orientation == axis2d_horizontal;
+        const Tko_point2d a = horizontal ? Tko_point2d(p, f_axis_y) : Tko_point2d(f_axis_x, p);
+        const Tko_point2d b =
+            horizontal ? Tko_point2d(p, f_axis_y - length) : Tko_point2d(f_axis_x - length, p);
+        if (Tko_point2d::equals(a, b)) {
+            continue;
+        }
         if (elem == nullptr) {
             elem = f_geom_elems->add_elem();
             elem->set_type(type);
         }
-        const double p = tick->position();
-        if (f_orientation == axis2d_horizontal) {
-            add_line(*elem->object(), Tko_point2d(p, f_axis_y), Tko_point2d(p, f_axis_y - length));
-        } else {
-            add_line(*elem->object(), Tko_point2d(f_axis_x, p), Tko_point2d(f_axis_x - length, p));
-        }
+        add_line(*elem->object(), a, b);
     }
 }
 

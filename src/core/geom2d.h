@@ -55,28 +55,38 @@ inline bool quotient_may_be_unit(double num, double det) {
     return !(n < -margin * span || n > (1.0 + margin) * span);
 }
 
-inline bool intersect_segments_xy(double x1, double y1, double x2, double y2, double x3, double y3,
-                                  double x4, double y4, double& x, double& y) {
+// What segment_crossing_xy found.
+enum segment_crossing { crossing_none, crossing_found, crossing_missed_by_rounding };
+
+// The crossing test of intersect_segments_xy, which also tells a test that
+// found no crossing only by a rounding: one whose two quotients lie within
+// the margin of [0, 1] (an end of either segment within a rounding of the
+// other). Such a pair crosses or not by where its ends lie, which the caller
+// judges the same way for every segment that shares an end.
+inline segment_crossing segment_crossing_xy(double x1, double y1, double x2, double y2, double x3,
+                                            double y3, double x4, double y4, double& x, double& y) {
     const double det = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3);
     if (!(std::fabs(det) >= geom_epsilon)) {
-        return false;
+        return crossing_none;
     }
     const double t_num = (y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3);
     const double s_num = (y1 - y3) * (x2 - x1) - (x1 - x3) * (y2 - y1);
     if (!quotient_may_be_unit(t_num, det) || !quotient_may_be_unit(s_num, det)) {
-        return false;
+        return crossing_none;
     }
     const double t = t_num / det;
-    if (!(t >= 0.0 && t <= 1.0)) {
-        return false;
-    }
     const double s = s_num / det;
-    if (!(s >= 0.0 && s <= 1.0)) {
-        return false;
+    if (!(t >= 0.0 && t <= 1.0) || !(s >= 0.0 && s <= 1.0)) {
+        return std::isnan(t) || std::isnan(s) ? crossing_none : crossing_missed_by_rounding;
     }
     x = x1 + t * (x2 - x1);
     y = y1 + t * (y2 - y1);
-    return true;
+    return crossing_found;
+}
+
+inline bool intersect_segments_xy(double x1, double y1, double x2, double y2, double x3, double y3,
+                                  double x4, double y4, double& x, double& y) {
+    return segment_crossing_xy(x1, y1, x2, y2, x3, y3, x4, y4, x, y) == crossing_found;
 }
 
 bool intersect_segments(Tko_seg2d s, Tko_seg2d t, Tko_point2d& out);

@@ -230,6 +230,30 @@ Tko_pp2d* Tko_op2d::add_part() {
     return f_parts.back().get();
 }
 
+void Tko_op2d::remove_degenerate_lines() {
+    size_t kept = 0;
+    for (auto& part : f_parts) {
+        const unsigned n = part->count();
+        unsigned m = 0;
+        for (unsigned i = 0; i < n; ++i) {
+            const Tko_point2d p = part->point(i);
+            if (m == 0 || !Tko_point2d::equals(part->point(m - 1), p)) {
+                if (m != i) {
+                    part->set_point(m, p);
+                }
+                ++m;
+            }
+        }
+        if (m < n) {
+            part->resize(m);
+        }
+        if (m >= 2) {
+            f_parts[kept++].swap(part);
+        }
+    }
+    f_parts.resize(kept);
+}
+
 Tko_box2d Tko_op2d::box() const {
     Tko_box2d b;
     for (const auto& part : f_parts) {

@@ -76,6 +76,10 @@ public:
     Tko_pp2d* add_part();
     // Union of the part boxes, taken afresh on every call.
     Tko_box2d box() const;
+    // Read as polylines: drops from every part each point equal to the one
+    // before it, then every part left with less than two points, a line of no
+    // length that no shapefile part or line geometry may be.
+    void remove_degenerate_lines();
     // Even-odd over all closed parts, after a test against the box.
     bool contains(const Tko_point2d& p) const;
     bool contains_xy(double x, double y) const;

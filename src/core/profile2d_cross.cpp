@@ -43,7 +43,12 @@ void Tko_profile2d_cross::cross_section_segment(const Tko_op2d& object, unsigned
         for (unsigned j = 1; j < m; ++j) {
             const Tko_point2d b = part.point(j);
             Tko_point2d x;
-            if (intersect_oriented(s, Tko_seg2d(a, b), x)) {
+            // A vertex of either line within a rounding of the other can
+            // fail the test on both segments that meet there: the sides of
+            // the ends decide such a pair, so that no crossing is lost.
+            const segment_crossing found = crossing_oriented(s, Tko_seg2d(a, b), x);
+            if (found == crossing_found ||
+                (found == crossing_missed_by_rounding && crossing_by_sides(s, a, b, x))) {
                 Tko_prfcrs2d* c = f_crossings.add();
                 c->set_distance(run + distance(s.p1, x));
                 c->set_segment(static_cast<int>(i));
@@ -53,6 +58,41 @@ void Tko_profile2d_cross::cross_section_segment(const Tko_op2d& object, unsigned
             a = b;
         }
     }
+}
+
+namespace {
+
+// Twice the signed area of the triangle p, q, r: positive when r lies left
+// of the line from p to q.
+double side(const Tko_point2d& p, const Tko_point2d& q, const Tko_point2d& r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+}
+
+bool apart(double u, double v) {
+    return (u < 0.0 && v < 0.0) || (u > 0.0 && v > 0.0);
+}
+
+} // namespace
+
+bool Tko_profile2d_cross::crossing_by_sides(const Tko_seg2d& s, Tko_point2d a, Tko_point2d b,
+                                            Tko_point2d& out) {
+    if (apart(side(s.p1, s.p2, a), side(s.p1, s.p2, b))) {
+        return false;
+    }
+    if (point_less(b, a)) {
+        const Tko_point2d t = a;
+        a = b;
+        b = t;
+    }
+    const double sp = side(a, b, s.p1);
+    const double sq = side(a, b, s.p2);
+    if (apart(sp, sq) || sp == sq) {
+        return false;
+    }
+    double t = sp / (sp - sq);
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    out = Tko_point2d(s.p1.x + t * (s.p2.x - s.p1.x), s.p1.y + t * (s.p2.y - s.p1.y));
+    return true;
 }
 
 void Tko_profile2d_cross::find_crossings(const Tko_op2d& object) {

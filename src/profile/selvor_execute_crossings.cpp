@@ -65,6 +65,9 @@ int Tko_selvor_execute::build_segment_functions() {
 }
 
 int Tko_selvor_execute::compute_crossings() {
+    // Ticks and areas are written on the relief's scales: the engine judges
+    // them there.
+    f_profile_cross->set_paper_map(*f_relief_transform);
     int result = build_segment_functions();
     if (result == 0)
         result = cross_line_items(false);

@@ -145,6 +145,10 @@ int Tko_selvor_execute::write_relief() {
     const Tko_box2d values = frame;
     f_relief_transform->transform_object(*f_relief_line);
     f_relief_transform->transform_object(*f_sea_line);
+    // A relief of one crossing is one point; two crossings a rounding apart
+    // can be one point on paper: no line is written of either.
+    f_relief_line->remove_degenerate_lines();
+    f_sea_line->remove_degenerate_lines();
     f_relief_transform->transform_box(frame);
     f_relief_frame = frame;
     if (!box_is_finite(values) || !box_is_finite(frame) || !object_is_finite(*f_relief_line) ||
@@ -156,12 +160,19 @@ int Tko_selvor_execute::write_relief() {
     add_field(relief_class, "T", esriFieldTypeInteger);
     LONG index = -1;
     relief_class->FindField(Tko_host_string("T"), &index);
-    TComInterface<IFeature> relief_feature = create_polyline_feature(relief_class, *f_relief_line);
-    set_integer(relief_feature, index, 1);
-    store_feature(relief_feature, relief_file);
-    TComInterface<IFeature> sea_feature = create_polyline_feature(relief_class, *f_sea_line);
-    set_integer(sea_feature, index, 2);
-    store_feature(sea_feature, relief_file);
+    // A line left with no part (no crossing, or a section of no length on
+    // paper) is not written.
+    if (f_relief_line->count() > 0) {
+        TComInterface<IFeature> relief_feature =
+            create_polyline_feature(relief_class, *f_relief_line);
+        set_integer(relief_feature, index, 1);
+        store_feature(relief_feature, relief_file);
+    }
+    if (f_sea_line->count() > 0) {
+        TComInterface<IFeature> sea_feature = create_polyline_feature(relief_class, *f_sea_line);
+        set_integer(sea_feature, index, 2);
+        store_feature(sea_feature, relief_file);
+    }
 
     const int result = write_axes(axis_file, text_file, frame, values.ymin, values.ymax);
     write_prj(relief_file.c_str());
@@ -222,14 +233,18 @@ int Tko_selvor_execute::write_graph(Tko_selvor_izolin_params* entry, Tko_op2d* g
     source.xmax = section_length();
     transform->set_box_to_box(source, f_relief_frame);
     transform->transform_object(*graph);
+    graph->remove_degenerate_lines();
     if (!box_is_finite(source) || !object_is_finite(*graph))
         return failed(std::string("Координаты рисунка \"") + group_name +
                       "\" в масштабе не являются конечными числами.");
 
     TComInterface<IFeatureClass> graph_class =
         create_shape_feature_class(graph_file.c_str(), esriGeometryPolyline, 0, 0);
-    TComInterface<IFeature> feature = create_polyline_feature(graph_class, *graph);
-    store_feature(feature, graph_file);
+    // A graph of one point, or of points one on paper, has no line to write.
+    if (graph->count() > 0) {
+        TComInterface<IFeature> feature = create_polyline_feature(graph_class, *graph);
+        store_feature(feature, graph_file);
+    }
 
     const int result = write_axes(axis_file, text_file, f_relief_frame, source.ymin, source.ymax);
     write_prj(graph_file.c_str());

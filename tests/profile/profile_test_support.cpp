@@ -37,6 +37,8 @@ void add_fields(DBFHandle dbf, const std::vector<field>& fields) {
             DBFAddField(dbf, f.name.c_str(), FTString, 40, 0);
         else if (f.type == 'I')
             DBFAddField(dbf, f.name.c_str(), FTInteger, 10, 0);
+        else if (f.type == 'W')
+            DBFAddField(dbf, f.name.c_str(), FTDouble, 24, 15);
         else
             DBFAddField(dbf, f.name.c_str(), FTDouble, 19, 6);
     }

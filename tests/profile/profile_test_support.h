@@ -28,7 +28,8 @@ using ko_test::object_parts;
 using ko_test::read_file;
 using ko_test::temp_folder;
 
-// A field of a hand-made shapefile: 'C' text, 'N' number, 'I' integer.
+// A field of a hand-made shapefile: 'C' text, 'N' number N(19,6), 'W' a wide
+// number N(24,15) that keeps every digit of a double, 'I' integer.
 struct field {
     std::string name;
     char type;

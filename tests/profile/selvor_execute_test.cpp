@@ -158,14 +158,17 @@ TEST(SelvorSection, AnIsolineCrossingTwiceAndAMissingFieldOrLayer) {
         expect_parts({{15, 4, 25, 4}}, object_parts(*execute.relief_curve()));
     }
     {
-        // A field the layer does not have reads nothing: no curve, a sea line.
+        // A field the layer does not have reads nothing: no curve, a sea line,
+        // and no relief line written, a line of no point.
         Tko_selvor_params params;
         set_basics(params, s, "sect", 0, "relief", "NOPE", 1.0, 1.0, s.out("b.shp"));
         Tko_selvor_execute execute;
         ASSERT_EQ(0, execute.run(&params));
         EXPECT_EQ(0u, execute.relief_curve()->count());
         expect_parts({{0, 0, 100, 0}}, object_parts(*execute.sea_line()));
-        EXPECT_EQ(2u, read_shapefile(s.out("b.shp")).shapes.size());
+        const shapefile_content b = read_shapefile(s.out("b.shp"));
+        ASSERT_EQ(1u, b.shapes.size());
+        EXPECT_EQ("2", b.values[0][0]);
     }
 }
 

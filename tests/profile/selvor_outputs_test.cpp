@@ -129,10 +129,10 @@ TEST_F(SelvorOutputs, EveryOutputAndTheNewMap) {
     const shapefile_content grav = read_shapefile(s.out("gfys/gravl.shp"));
     ASSERT_EQ(1u, grav.shapes.size());
     expect_parts({{0.01, 0, 0.02, 0.05, 0.045, 0.1}}, grav.shapes[0].parts, 1e-12);
-    // One magnetic crossing of 7 is widened to 6..8: mid-height.
+    // One magnetic crossing of 7, widened to 6..8, is one point: its axes are
+    // written, and no graph, a line of one point.
     const shapefile_content magn = read_shapefile(s.out("gfys/magnl.shp"));
-    ASSERT_EQ(1u, magn.shapes.size());
-    expect_parts({{0.025, 0.05}}, magn.shapes[0].parts, 1e-12);
+    EXPECT_EQ(0u, magn.shapes.size());
 
     for (const char* name :
          {"cross/ticks.shp", "cross/areas.shp", "ramr/ramrl.shp", "ramr/ramrl_axis.shp",
