@@ -171,6 +171,22 @@ TEST(Demo, ItsBuildConfiguresWithoutTheTestPackages) {
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
 }
 
+// The build needs GCC, which compiles the system's texts to code page 1251:
+// configured with clang, which cannot, it stops at once, saying so in one
+// line, rather than fail later on the sources.
+TEST(Build, AnotherCompilerThanGccStopsTheConfigurationSayingSo) {
+    if (run("command -v clang++-14").empty())
+        GTEST_SKIP() << "no clang++-14";
+    temp_folder root;
+    const std::string out =
+        run("CC=clang-14 CXX=clang++-14 cmake -S '" KO_SOURCE_DIR "' -B '" + root.path("/build") +
+            "' -C '" KO_SOURCE_DIR "/cmake/demo.cmake' 2>&1; echo rc=$?");
+    EXPECT_NE(std::string::npos, out.find("rc=1")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("\n  vyt_selvor needs GCC: Clang lacks -fexec-charset=CP1251; use CXX=g++\n"))
+        << out;
+}
+
 // The jobs of the scripts' builds and of CTest are the parallel levels the
 // environment gives, else the number of processors; a level that is no
 // whole number of 1 or more stops the script before it does anything. The
