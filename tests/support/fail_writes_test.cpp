@@ -84,8 +84,9 @@ protected:
     // probe's errors (the shim's, the sanitizers') stay in the transcript.
     std::string run(const std::string& environment, const char* arguments = "") {
         std::filesystem::remove(count_file);
-        return ko_test::run("{ " + environment + KO_FAIL_WRITES_PROBE " " + inside + " " +
-                            outside + arguments + " 2>&1 & wait $!; } 2>/dev/null; echo exit $?");
+        return ko_test::run("{ " + environment + "'" KO_FAIL_WRITES_PROBE "' '" + inside + "' '" +
+                            outside + "'" + arguments +
+                            " 2>&1 & wait $!; } 2>/dev/null; echo exit $?");
     }
     std::string run(long at, ko_test::fail_mode mode = ko_test::fail_mode::once,
                     const std::string& signal = "", const char* arguments = "") {
