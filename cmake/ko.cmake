@@ -16,9 +16,15 @@ endfunction()
 # themselves stay UTF-8. Tests that compare system texts use the same setting.
 # The fuzz build (clang, which has no such setting) leaves it out: it compiles
 # copies of the system's sources recoded to 1251 instead (tests/fuzz).
+# Every literal is converted, the file names of __FILE__ (in the tests'
+# assertions) among them: those are taken relative to the source and build
+# folders, whose names may hold letters that code page 1251 lacks ("é"). A
+# path given to a test as a literal is a UTF-8 one (u8"..."), not converted.
 function(ko_cp1251 target)
   if(NOT KO_FUZZ)
-    target_compile_options(${target} PRIVATE -fexec-charset=CP1251)
+    target_compile_options(${target} PRIVATE -fexec-charset=CP1251
+                           "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
+                           "-fmacro-prefix-map=${CMAKE_BINARY_DIR}/=")
   endif()
 endfunction()
 

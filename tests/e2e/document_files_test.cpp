@@ -28,7 +28,8 @@ protected:
     // errors included.
     std::string host(const std::string& args, int& status, const std::string& in = "") const {
         return ko_test::run("cd '" + sample(in) + "' && timeout 120 env KO_REGISTRY_FILE='" +
-                                folder.path("/registry.reg") + "' '" + KO_HOST_EXE + "' " + args +
+                                folder.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
+                                folder.path("/short") + "' '" + KO_HOST_EXE + "' " + args +
                                 " 2>&1",
                             &status);
     }

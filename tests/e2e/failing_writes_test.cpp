@@ -89,15 +89,23 @@ protected:
         return ko_test::fail_writes_env(at, root.path("/" + copy + "/out"), mode, signal, count);
     }
 
-    // The files of the run with room, by name; how many events it has.
-    unsigned long reference(const std::string& road) {
+    // The files of the run with room, by name, and how many events it has
+    // (events); a sweep runs one run for each. A run that ended otherwise
+    // than normally, or a shim that counted nothing, fails the test: no
+    // count, or one past the bound, would leave nothing to sweep, or a sweep
+    // without end.
+    void reference(const std::string& road, unsigned long& events) {
         const std::string count = root.path("/count-" + road);
         const run_result r = on(road, "room", shim("room", 0, fail_mode::once, "", count));
-        EXPECT_EQ(0, r.status) << r.out;
+        ASSERT_EQ(0, r.status) << r.out;
         for (const std::string& name : ko_test::files_under(root.path("/room/out")))
             room[name] = ko_test::build_content(root.path("/room/out/" + name));
-        return static_cast<unsigned long>(ko_test::read_fail_count(count));
+        const long counted = ko_test::read_fail_count(count);
+        ASSERT_GT(counted, 0) << "the shim counted no write of the run with room\n" << r.out;
+        ASSERT_LE(counted, max_events) << "more events than a sweep runs\n" << r.out;
+        events = static_cast<unsigned long>(counted);
     }
+    static constexpr long max_events = 5000;
 
     // What is wrong with the outputs of a run on copy; empty when nothing is.
     std::string fault(const std::string& copy, const run_result& r, int interrupted) const {
@@ -180,15 +188,16 @@ protected:
 
     // Runs every event from 1 to count, a few at once, each on a copy of
     // its own ("n<event>"): run_at(n, copy) runs it and gives what is wrong
-    // with it ("" for nothing) and its output. A copy found right is removed
-    // again. Empty when every run was right; else how many were wrong and
-    // the first of them, with its output.
+    // with it ("" for nothing) and its output. Each copy is removed once it
+    // is judged, right or wrong, so that a sweep holds a few copies at most
+    // whatever it finds. Empty when every run was right; else how many were
+    // wrong and the first of them, with its output.
     template <class Run> std::string sweep(unsigned long count, Run run_at) {
         const std::vector<std::string> faults = every_event(count, [&](unsigned long n) {
             const std::string copy = "n" + std::to_string(n);
             const auto [wrong, out] = run_at(n, copy);
-            if (wrong.empty())
-                fs::remove_all(root.path("/" + copy));
+            std::error_code ignored;
+            fs::remove_all(root.path("/" + copy), ignored);
             return wrong.empty() ? wrong : "event " + std::to_string(n) + ":" + wrong + "\n" + out;
         });
         return faults.empty() ? "" : std::to_string(faults.size()) + " of " + std::to_string(count) +
@@ -227,7 +236,8 @@ class FailingWritesOnRoad
 TEST_P(FailingWritesOnRoad, EveryOutputIsWholeOrGoneAndNamed) {
     const std::string road = std::get<0>(GetParam());
     const fail_mode mode = std::get<1>(GetParam());
-    const unsigned long count = reference(road);
+    unsigned long count = 0;
+    ASSERT_NO_FATAL_FAILURE(reference(road, count));
     ASSERT_GT(count, 50u) << "the run with room writes its outputs through the checked streams";
     EXPECT_EQ("", sweep(count, [&](unsigned long n, const std::string& copy) {
         const run_result r = on(road, copy, shim(copy, n, mode));
@@ -284,7 +294,8 @@ class InterruptedRoad : public FailingWrites, public ::testing::WithParamInterfa
 
 TEST_P(InterruptedRoad, EveryOutputIsWholeOrGoneAndNamed) {
     const std::string road = GetParam();
-    const unsigned long count = reference(road);
+    unsigned long count = 0;
+    ASSERT_NO_FATAL_FAILURE(reference(road, count));
     EXPECT_EQ("", sweep(count, [&](unsigned long n, const std::string& copy) {
         const run_result r = on(road, copy, shim(copy, n, fail_mode::once, "INT"));
         std::string wrong = fault(copy, r, SIGINT) + wording_fault(r.out, road, "SIGINT");
@@ -329,7 +340,8 @@ class KilledRoad : public FailingWrites, public ::testing::WithParamInterface<co
 
 TEST_P(KilledRoad, EveryOutputButTheOneBeingWrittenIsWholeOrNotBegun) {
     const std::string road = GetParam();
-    const unsigned long count = reference(road);
+    unsigned long count = 0;
+    ASSERT_NO_FATAL_FAILURE(reference(road, count));
     EXPECT_EQ("", sweep(count, [&](unsigned long n, const std::string& copy) {
         const run_result r = on(road, copy, shim(copy, n, fail_mode::once, "KILL"));
         std::string wrong = killed_fault(copy);

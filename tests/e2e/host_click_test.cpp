@@ -95,7 +95,8 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
         EXPECT_TRUE(contains(out, r.message)) << r.args << "\n" << out;
     }
     // A registry that cannot be written is named.
-    out = ko_test::run("KO_REGISTRY_FILE='" + folder.path("/sample") + "' '" + KO_HOST_EXE +
+    out = ko_test::run("KO_REGISTRY_FILE='" + folder.path("/sample") + "' KO_SHORT_PATH_DIR='" +
+                           folder.path("/short") + "' '" + KO_HOST_EXE +
                            "' register '" + KO_VYT_SELVOR + "' 2>&1",
                        &status);
     EXPECT_EQ(1, status) << out;

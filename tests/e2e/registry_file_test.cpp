@@ -13,18 +13,17 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
+#include "support/process.h"
 
 namespace {
 
@@ -321,49 +320,36 @@ TEST(registry_file, CommandsRefuseAnEnvironmentThatNamesNoSafeFile) {
     }
 }
 
-// Whether a process other than this one has the file open: ko_host opens
-// the registry's lock file when it comes to its first change, and holds it
-// open while it waits for the lock and while it holds it.
-bool opened_elsewhere(const std::string& path) {
-    std::error_code error;
-    const std::string own = std::to_string(::getpid());
-    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string pid = process.path().filename().string();
-        if (pid == own || pid.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::error_code gone; // a process may end while it is looked at
-        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", gone))
-            if (std::filesystem::read_symlink(fd.path(), gone) == path)
-                return true;
-    }
-    return false;
-}
-
-// Waits up to a minute for a process to wait for the lock the test holds.
-bool lock_waited_for(const std::string& lock_file) {
-    for (int i = 0; i < 6000; ++i) {
-        if (opened_elsewhere(lock_file))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// ko_host register, started with its output going to a file; its process.
+// ko_host register, started as a child of this process with its output
+// going to a file. The child closes the test's own descriptor of the lock
+// file before it becomes ko_host: a descriptor of the lock file in its table
+// is then one that ko_host opened itself.
 pid_t start_register(const ko_test::temp_folder& folder, const std::string& registry,
-                     const std::string& library) {
+                     const std::string& library, int lock) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(lock);
         const int out = ::open(folder.path("/out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(out, 2);
         ::setenv("KO_REGISTRY_FILE", registry.c_str(), 1);
         ::setenv("KO_SHORT_PATH_DIR", folder.path("/short").c_str(), 1);
-        // A registration that waits on the pipe is ended, and fails the test.
-        ::execlp("timeout", "timeout", "60", KO_HOST_EXE, "register", library.c_str(), nullptr);
+        ::execl(KO_HOST_EXE, KO_HOST_EXE, "register", library.c_str(), nullptr);
         _exit(127);
     }
     return pid;
+}
+
+// Waits up to a minute for the registration the test started to wait for
+// the lock the test holds: the process runs ko_host and holds the lock file
+// open itself, which it opens when it comes to its first change.
+bool waits_for_the_lock(const ko_test::child_process& registration, const std::string& lock_file) {
+    return registration.wait_until(
+        [&] {
+            return ko_test::runs_program(registration.pid(), KO_HOST_EXE) &&
+                   ko_test::holds_open(registration.pid(), lock_file);
+        },
+        60);
 }
 
 // The type library is read from the module's file again for each class,
@@ -379,17 +365,21 @@ TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
     const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_LE(0, lock);
     ASSERT_EQ(0, ::flock(lock, LOCK_EX));
-    const pid_t registration = start_register(folder, registry, library);
-    ASSERT_LT(0, registration);
+    ko_test::child_process registration(start_register(folder, registry, library, lock));
+    ASSERT_LT(0, registration.pid());
     // The first change waits for the lock, after the first read of the module.
-    EXPECT_TRUE(lock_waited_for(registry + ".lock")) << "the registration does not write";
+    ASSERT_TRUE(waits_for_the_lock(registration, registry + ".lock"))
+        << "the registration does not wait for the lock\n"
+        << ko_test::read_file(folder.path("/out.txt"));
     std::filesystem::rename(library, library + ".moved");
     ASSERT_EQ(0, ::mkfifo(library.c_str(), 0644));
     ::flock(lock, LOCK_UN);
     ::close(lock);
+    // A registration that waits on the pipe is ended, and fails the test.
     int status = -1;
-    ASSERT_EQ(registration, ::waitpid(registration, &status, 0));
+    const bool ended = registration.ended_within(60, status);
     const std::string out = ko_test::read_file(folder.path("/out.txt"));
+    EXPECT_TRUE(ended) << "the registration waits on the pipe\n" << out;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
     EXPECT_TRUE(contains(out, "DllRegisterServer of " + library + " failed")) << out;
     EXPECT_TRUE(contains(out, "the registry is " + registry)) << out;
@@ -488,24 +478,18 @@ TEST(registry_file, ASignalEndsTheWaitForTheRegistrysLock) {
     const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_LE(0, lock);
     ASSERT_EQ(0, ::flock(lock, LOCK_EX));
-    // timeout hands the signal on to the registration.
-    const pid_t pid = start_register(folder, registry, KO_VYT_SELVOR);
-    ASSERT_LT(0, pid);
-    EXPECT_TRUE(lock_waited_for(registry + ".lock")) << "the registration does not write";
-    ::kill(pid, SIGINT);
+    ko_test::child_process registration(start_register(folder, registry, KO_VYT_SELVOR, lock));
+    ASSERT_LT(0, registration.pid());
+    ASSERT_TRUE(waits_for_the_lock(registration, registry + ".lock"))
+        << "the registration does not wait for the lock\n"
+        << ko_test::read_file(folder.path("/out.txt"));
+    // Its handler, installed before any command runs, notes the signal.
+    ASSERT_TRUE(ko_test::catches(registration.pid(), SIGINT));
+    ::kill(registration.pid(), SIGINT);
     // Ten seconds are far more than a wait that ends at once takes; the
     // lock is still held then, and the registration is ended.
     int status = -1;
-    bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
+    const bool ended = registration.ended_within(10, status);
     ::close(lock);
     const std::string out = ko_test::read_file(folder.path("/out.txt"));
     EXPECT_TRUE(ended) << "the registration went on waiting\n" << out;

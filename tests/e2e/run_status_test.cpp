@@ -11,13 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,6 +23,7 @@
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
+#include "support/process.h"
 #include "relief_and_faults.h"
 
 namespace {
@@ -165,18 +164,16 @@ TEST_P(RunStatus, AReportWithoutAReaderEndsOneWithEverythingDone) {
     }
 }
 
-// Waits up to a minute for the process to be ko_host asleep (state S), or
-// to have ended.
-void wait_until_ko_host_sleeps(pid_t pid) {
-    for (int i = 0; i < 6000; ++i) {
-        // "<pid> (<name>) <state letter> ..."
-        const std::string stat = ko_test::read_file("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' ||
-            (stat[close + 2] == 'S' && stat.find("(ko_host)") != std::string::npos))
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+// Waits up to a minute for the process the test started to be ko_host,
+// asleep (state S) with its handler for SIGTERM installed; whether it is.
+bool wait_until_ko_host_sleeps(pid_t pid) {
+    return ko_test::wait_until(
+        pid,
+        [&] {
+            return ko_test::runs_program(pid, KO_HOST_EXE) && ko_test::catches(pid, SIGTERM) &&
+                   ko_test::state_of(pid) == 'S';
+        },
+        60);
 }
 
 // ko_host with its standard output a pipe that is full and that no one
@@ -212,14 +209,7 @@ pid_t start_on_full_pipe(const std::string& folder, const std::string& environme
 // Waits up to a minute for the process to end; whether it did. One that
 // goes on is killed.
 bool ended_within_a_minute(pid_t pid, int& status) {
-    for (int i = 0; i < 6000; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return false;
+    return ko_test::ended_within(pid, 60, status);
 }
 
 // A reader that stays but stops reading (a pager not scrolled, a pipe that
@@ -239,12 +229,13 @@ TEST_P(RunStatus, ASignalEndsTheWaitForAReaderThatStoppedReading) {
     ASSERT_LT(0, pid);
     // Asleep: in the wait for the reader, or, seldom, elsewhere, where the
     // signal interrupts the run all the same.
-    wait_until_ko_host_sleeps(pid);
+    const bool asleep = wait_until_ko_host_sleeps(pid);
     ::kill(pid, SIGTERM);
     int status = -1;
     const bool ended = ended_within_a_minute(pid, status);
     ::close(reader);
     const std::string err = ko_test::read_file(folder + "/err.txt");
+    ASSERT_TRUE(asleep) << "the run never slept with its handler of SIGTERM installed\n" << err;
     ASSERT_TRUE(ended) << "the run went on waiting for its reader\n" << err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 143) << status << "\n" << err;
     const std::string prefix = "ko_host " + road + ": ";
@@ -294,19 +285,24 @@ TEST_P(RunStatus, AWarningThatCannotBeWrittenEndsOne) {
 
 // A signal the run was started with ignored (nohup, a background job of a
 // script) stays ignored: raised while the relief is written, the build goes
-// on and ends 0 with the outputs of a run with room.
+// on and ends 0 with the outputs of a run with room. The shim's count shows
+// that the signal was raised: the run came to its 40th event.
 TEST_P(RunStatus, ASignalIgnoredAtTheStartStaysIgnored) {
     const std::string road = GetParam();
     const auto with_room = room(road);
     for (const char* signal : {"HUP", "INT", "QUIT"}) {
         const std::string folder = copy(road + "-" + signal);
+        const std::string count_file = root.path("/count-" + road + "-" + signal);
         int status = -1;
         const std::string out =
             host(std::string("trap '' ") + signal + "; " +
                      ko_test::fail_writes_env(40, folder + "/out", ko_test::fail_mode::once,
-                                              signal),
+                                              signal, count_file),
                  args(road), status, folder);
         EXPECT_EQ(0, status) << signal << "\n" << out;
+        EXPECT_GE(ko_test::read_fail_count(count_file), 40)
+            << signal << ": the shim raised no signal\n"
+            << out;
         EXPECT_EQ(with_room, contents(folder + "/out")) << signal;
     }
 }

@@ -23,7 +23,8 @@ class BothRoads : public ::testing::Test {
 protected:
     void SetUp() override {
         int status = -1;
-        const std::string out = run("KO_REGISTRY_FILE='" + root.path("/registry.reg") + "' '" +
+        const std::string out = run("KO_REGISTRY_FILE='" + root.path("/registry.reg") +
+                                        "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' '" +
                                         KO_HOST_EXE + "' register '" + KO_VYT_SELVOR + "'",
                                     &status);
         ASSERT_EQ(0, status) << out;

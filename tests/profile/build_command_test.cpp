@@ -303,8 +303,10 @@ TEST_F(BuildCommand, RefusesBadOptionsAndWritesNothing) {
         EXPECT_NE(std::string::npos, output.find(c.message)) << c.args << "\n" << output;
     }
     EXPECT_FALSE(std::filesystem::exists(root.path("/sample/geols1")));
-    EXPECT_EQ(read_file(std::string(KO_SAMPLE_DIR) + "/document.json"),
-              read_file(root.path("/sample/document.json")));
+    // Out of the assertion, whose text is converted to code page 1251: the
+    // path is the checkout's, in which any letter may stand.
+    const std::string sample = read_file(std::string(KO_SAMPLE_DIR) + "/document.json");
+    EXPECT_EQ(sample, read_file(root.path("/sample/document.json")));
 }
 
 // A name that a save dialog never returns, a folder or an extension alone,

@@ -1,8 +1,10 @@
 #include "support/fail_writes.h"
 
+#include "support/command.h"
 #include "support/files.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace ko_test {
 
@@ -26,14 +28,43 @@ std::string environment(const char* name) {
 
 } // namespace
 
+std::string preload_env(const std::string& library) {
+    const size_t slash = library.rfind('/');
+    std::string preload = library.substr(slash + 1), path = library.substr(0, slash);
+    if (const std::string own = environment("LD_PRELOAD"); !own.empty())
+        preload += ":" + own;
+    if (const std::string own = environment("LD_LIBRARY_PATH"); !own.empty())
+        path += ":" + own;
+    return "LD_PRELOAD=" + quoted(preload) + " LD_LIBRARY_PATH=" + quoted(path) + " ";
+}
+
+namespace {
+
+// Why the shim does not load into a program started with its variables;
+// empty when it does. A program it loads into leaves its count at exit.
+std::string load_problem() {
+    const temp_folder folder;
+    const std::string count_file = folder.file("count");
+    const std::string out =
+        run(preload_env(fail_writes_library) + "KO_FAIL_UNDER=" + quoted(folder.path()) +
+            " KO_FAIL_COUNT_FILE=" + quoted(count_file) + " /bin/true 2>&1");
+    if (read_fail_count(count_file) == 0)
+        return "";
+    return "the write-failing shim " + std::string(fail_writes_library) +
+           " does not load into a program started with " + preload_env(fail_writes_library) +
+           (out.empty() ? "(the loader said nothing)" : "(" + out + ")") +
+           ": a test that uses it would test nothing";
+}
+
+} // namespace
+
 std::string fail_writes_env(unsigned long at, const std::string& under, fail_mode mode,
                             const std::string& signal, const std::string& count_file,
                             const std::string& mkdir_error) {
-    std::string preload = fail_writes_library;
-    const std::string own_preload = environment("LD_PRELOAD");
-    if (!own_preload.empty())
-        preload += ":" + own_preload;
-    std::string result = "LD_PRELOAD=" + quoted(preload) + " KO_FAIL_UNDER=" + quoted(under) + " ";
+    static const std::string problem = load_problem();
+    if (!problem.empty())
+        throw std::runtime_error(problem);
+    std::string result = preload_env(fail_writes_library) + "KO_FAIL_UNDER=" + quoted(under) + " ";
     if (at != 0)
         result += "KO_FAIL_AT=" + quoted(std::to_string(at)) + " ";
     if (mode == fail_mode::full)

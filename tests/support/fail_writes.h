@@ -62,15 +62,30 @@ extern const char* const fail_writes_library;
 
 enum class fail_mode { once, full };
 
+// The variables that preload a shared library (given by its absolute path)
+// into a program, for a shell command, ending in a space, each value quoted:
+//   LD_PRELOAD='<the library's file name>' LD_LIBRARY_PATH='<its folder>'
+// An LD_PRELOAD and an LD_LIBRARY_PATH of the test's own are kept after the
+// library's. The library is named by its file name alone, found along
+// LD_LIBRARY_PATH, which the loader splits at colons and semicolons only:
+// it splits LD_PRELOAD at every space and colon too, with no way to quote
+// one, so that a path with a space there would leave the library unloaded,
+// and nothing said.
+std::string preload_env(const std::string& library);
+
 // The environment of a shell command that runs a program with the shim,
 // to stand before the program's name, ending in a space, each value quoted:
-//   LD_PRELOAD='<shim>' KO_FAIL_UNDER='<under>' [KO_FAIL_AT='<at>']
+//   LD_PRELOAD='<shim's file name>' LD_LIBRARY_PATH='<shim's folder>'
+//   KO_FAIL_UNDER='<under>' [KO_FAIL_AT='<at>']
 //   [KO_FAIL_MODE='full'] [KO_FAIL_SIGNAL='<signal>']
 //   [KO_FAIL_COUNT_FILE='<count_file>'] [KO_FAIL_MKDIR='<mkdir_error>']
 //   ASAN_OPTIONS='<the test's ASAN_OPTIONS>:verify_asan_link_order=0'
 // at 0 leaves KO_FAIL_AT out (events are only counted); an empty signal,
-// count file or mkdir error leaves its variable out. An LD_PRELOAD of the
-// test's own is kept after the shim.
+// count file or mkdir error leaves its variable out; the first two are
+// preload_env's for the shim. The first call makes sure that the shim loads
+// into a program started so, and every call throws std::runtime_error,
+// saying why, when it does not: a test whose tool does not take effect
+// fails.
 std::string fail_writes_env(unsigned long at, const std::string& under,
                             fail_mode mode = fail_mode::once, const std::string& signal = "",
                             const std::string& count_file = "",

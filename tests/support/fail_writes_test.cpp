@@ -84,8 +84,9 @@ protected:
     // probe's errors (the shim's, the sanitizers') stay in the transcript.
     std::string run(const std::string& environment, const char* arguments = "") {
         std::filesystem::remove(count_file);
-        return ko_test::run("{ " + environment + KO_FAIL_WRITES_PROBE " " + inside + " " +
-                            outside + arguments + " 2>&1 & wait $!; } 2>/dev/null; echo exit $?");
+        return ko_test::run("{ " + environment + "'" KO_FAIL_WRITES_PROBE "' '" + inside + "' '" +
+                            outside + "'" + arguments +
+                            " 2>&1 & wait $!; } 2>/dev/null; echo exit $?");
     }
     std::string run(long at, ko_test::fail_mode mode = ko_test::fail_mode::once,
                     const std::string& signal = "", const char* arguments = "") {
@@ -236,6 +237,22 @@ TEST_F(FailWrites, AMalformedVariableIsToldAndChangesNothing) {
     }
 }
 
+// A shim in a folder whose path has spaces and letters of another script,
+// as in a checkout under "My Projects", loads all the same: the loader would
+// split a path with a space given in LD_PRELOAD, and the program would run
+// without the shim, failing nothing and counting nothing.
+TEST_F(FailWrites, LoadsFromAFolderWithSpacesAndAnyLetters) {
+    const std::string library = folder.file(u8"My Projects/Проект 1/libko_fail_writes.so");
+    std::filesystem::create_directories(library.substr(0, library.rfind('/')));
+    std::filesystem::copy_file(ko_test::fail_writes_library, library);
+    std::string env = ko_test::fail_writes_env(2, inside, ko_test::fail_mode::once, "", count_file);
+    const std::string own = ko_test::preload_env(ko_test::fail_writes_library);
+    ASSERT_EQ(0u, env.find(own));
+    env.replace(0, own.size(), ko_test::preload_env(library));
+    EXPECT_EQ(run(env), expected(2));
+    EXPECT_EQ(ko_test::read_fail_count(count_file), event_count);
+}
+
 // The test's own ASan options stay, the one the shim needs last; every
 // value is quoted for the shell.
 TEST(FailWritesEnv, KeepsTheTestsOptionsAndQuotesEveryValue) {
@@ -248,9 +265,13 @@ TEST(FailWritesEnv, KeepsTheTestsOptionsAndQuotesEveryValue) {
         setenv("ASAN_OPTIONS", saved.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
+    const std::string library = ko_test::fail_writes_library;
     const char* const preload = std::getenv("LD_PRELOAD");
-    EXPECT_EQ(env, "LD_PRELOAD='" + std::string(ko_test::fail_writes_library) +
+    const char* const path = std::getenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(env, "LD_PRELOAD='" + library.substr(library.rfind('/') + 1) +
                        (preload != nullptr && *preload != '\0' ? ":" + std::string(preload) : "") +
+                       "' LD_LIBRARY_PATH='" + library.substr(0, library.rfind('/')) +
+                       (path != nullptr && *path != '\0' ? ":" + std::string(path) : "") +
                        "' KO_FAIL_UNDER='/a b/it'\\''s' KO_FAIL_AT='3' KO_FAIL_MODE='full'"
                        " KO_FAIL_SIGNAL='HUP' KO_FAIL_COUNT_FILE='/count' KO_FAIL_MKDIR='EROFS'"
                        " ASAN_OPTIONS='detect_leaks=1:verify_asan_link_order=0' ");

@@ -22,8 +22,9 @@ TEST(Demo, RelativeFoldersAreTakenFromWhereTheDemoIsCalled) {
     auto demo = [&](const std::string& folder) {
         return run("cd '" + called +
                    "' && KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
-                   "' KO_REGISTRY_FILE=demo.reg '" KO_SOURCE_DIR "/scripts/demo' '" +
-                   folder + "' 2>&1; echo rc=$?");
+                   "' KO_REGISTRY_FILE=demo.reg KO_SHORT_PATH_DIR='" +
+                   root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + folder +
+                   "' 2>&1; echo rc=$?");
     };
     std::string out = demo("relative-sample");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
@@ -72,7 +73,8 @@ TEST(Demo, TwoRunsAtOnceEachBuildInAFolderOfTheirOwn) {
     auto demo = [&](const std::string& log) {
         return "(ARRIVED='" + root.path("/arrived") + "' TMPDIR='" + root.path("/tmp") +
                "' KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" + build + "' KO_REGISTRY_FILE='" +
-               root.path("/demo.reg") + "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+               root.path("/demo.reg") + "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' '"
+               KO_SOURCE_DIR "/scripts/demo' '" +
                root.path("/sample") + "' > '" + log + "' 2>&1; echo rc=$? >> '" + log + "')";
     };
     const std::string first = root.path("/first.log"), second = root.path("/second.log");
@@ -99,11 +101,15 @@ TEST(Demo, TwoRunsAtOnceEachBuildInAFolderOfTheirOwn) {
 
 // A machine without the tests' packages and no way to install them: apt-get
 // fails as without a network. The demo sets up only what its build needs,
-// so it runs all the same; the tests' set-up stops.
+// so it runs all the same; the tests' set-up stops. Its build is the
+// tests' own, made already, which a cmake that does nothing stands for.
 TEST(Demo, AMissingTestToolNeverStopsIt) {
     temp_folder root;
-    const std::string bin = root.path("/bin");
+    const std::string bin = root.path("/bin"), build = root.path("/build");
     fs::create_directories(bin);
+    fs::create_directories(build);
+    for (const std::string folder : {"/src", "/platform", "/data"})
+        fs::create_directory_symlink(KO_BUILD_DIR + folder, build + folder);
     fake_command(bin, "dpkg-query",
                  "for p; do :; done\n"
                  "case ' libgtest-dev libgmock-dev libbenchmark-dev shapelib gdal-bin proj-bin "
@@ -112,20 +118,45 @@ TEST(Demo, AMissingTestToolNeverStopsIt) {
     fake_command(bin, "apt-get",
                  "echo \"apt-get $*\" >> '" + root.path("/apt.log") + "'\nexit 100\n");
     fake_command(bin, "sudo", "exec \"$@\"\n");
+    fake_command(bin, "cmake", "echo \"cmake $*\" >> '" + root.path("/cmake.log") + "'\n");
     const std::string path = "PATH='" + bin + "':\"$PATH\" ";
 
     std::string out =
-        run(path + "KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR "' KO_REGISTRY_FILE='" +
-            root.path("/demo.reg") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + root.path("/sample") +
-            "' 2>&1; echo rc=$?");
+        run(path + "KO_DEMO_BUILD='" + build + "' KO_REGISTRY_FILE='" + root.path("/demo.reg") +
+            "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+            root.path("/sample") + "' 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
     EXPECT_TRUE(fs::exists(root.path("/sample/document_profile.json"))) << out;
+    EXPECT_NE(std::string::npos, read_file(root.path("/cmake.log")).find("cmake --build")) << out;
     EXPECT_FALSE(fs::exists(root.path("/apt.log"))) << read_file(root.path("/apt.log"));
 
     out = run(path + "'" KO_SOURCE_DIR "/scripts/setup' 2>&1; echo rc=$?");
     EXPECT_EQ(std::string::npos, out.find("rc=0")) << out;
     EXPECT_NE(std::string::npos, out.find("setup: installing libgtest-dev")) << out;
     EXPECT_NE(std::string::npos, read_file(root.path("/apt.log")).find("apt-get update")) << out;
+}
+
+// The demo on programs built already (KO_DEMO_NO_BUILD=1, as the tests run
+// it) installs nothing, as it needs none of the build's packages: not even
+// on a machine where dpkg knows none of them (a CMake from pip, say), which
+// the set-up would install, through sudo when not root.
+TEST(Demo, ProgramsBuiltAlreadyInstallNothing) {
+    temp_folder root;
+    const std::string bin = root.path("/bin");
+    fs::create_directories(bin);
+    fake_command(bin, "dpkg-query", "exit 1\n");
+    for (const char* tool : {"apt-get", "sudo"})
+        fake_command(bin, tool,
+                     std::string("echo \"") + tool + " $*\" >> '" + root.path("/apt.log") +
+                         "'\nexit 100\n");
+    const std::string out =
+        run("PATH='" + bin + "':\"$PATH\" KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
+            "' KO_REGISTRY_FILE='" + root.path("/demo.reg") + "' KO_SHORT_PATH_DIR='" +
+            root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + root.path("/sample") +
+            "' 2>&1; echo rc=$?");
+    EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
+    EXPECT_TRUE(fs::exists(root.path("/sample/document_profile.json"))) << out;
+    EXPECT_FALSE(fs::exists(root.path("/apt.log"))) << read_file(root.path("/apt.log"));
 }
 
 // The demo's build configures without the packages of the tests and the
@@ -138,6 +169,22 @@ TEST(Demo, ItsBuildConfiguresWithoutTheTestPackages) {
             " -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_GDAL=ON"
             " 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
+}
+
+// The build needs GCC, which compiles the system's texts to code page 1251:
+// configured with clang, which cannot, it stops at once, saying so in one
+// line, rather than fail later on the sources.
+TEST(Build, AnotherCompilerThanGccStopsTheConfigurationSayingSo) {
+    if (run("command -v clang++-14").empty())
+        GTEST_SKIP() << "no clang++-14";
+    temp_folder root;
+    const std::string out =
+        run("CC=clang-14 CXX=clang++-14 cmake -S '" KO_SOURCE_DIR "' -B '" + root.path("/build") +
+            "' -C '" KO_SOURCE_DIR "/cmake/demo.cmake' 2>&1; echo rc=$?");
+    EXPECT_NE(std::string::npos, out.find("rc=1")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find("\n  vyt_selvor needs GCC: Clang lacks -fexec-charset=CP1251; use CXX=g++\n"))
+        << out;
 }
 
 // The jobs of the scripts' builds and of CTest are the parallel levels the

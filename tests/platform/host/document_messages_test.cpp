@@ -57,7 +57,9 @@ TEST(HostDocumentMessages, EachFailureNamesTheFileAndItsCauseOnce) {
              "/broken/area1/shape/sectl.shp with its table"},
     };
     for (const auto& c : cases) {
-        const std::string out = run("cd '" + sample + "' && timeout 60 '" KO_HOST_EXE "' " +
+        const std::string out = run("cd '" + sample + "' && KO_REGISTRY_FILE='" +
+                                    root.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
+                                    root.path("/short") + "' timeout 60 '" KO_HOST_EXE "' " +
                                     c.args + " 2>&1; echo rc=$?");
         EXPECT_NE(std::string::npos, out.find(c.message + "\n")) << c.args << "\n" << out;
         EXPECT_EQ(1u, occurrences(out, c.named)) << c.args << "\n" << out;

@@ -253,8 +253,8 @@ TEST(HostDocumentSave, AWriteThatFailsLeavesNoFile) {
 TEST(HostApplication, OpensADocumentPrintsItsOutlineAndSavesIt) {
     temp_folder dir;
     std::string saved = dir.file("out.json");
-    std::string out = run(std::string(KO_HOST_EXE) + " open " + sample_document() + " --save " +
-                          saved + "; echo rc=$?");
+    std::string out = run("'" KO_HOST_EXE "' open '" + sample_document() + "' --save '" + saved +
+                          "'; echo rc=$?");
     EXPECT_EQ(0u, out.find("map 0 \"Слои\" (focus map) (active view)\n"
                            "  layer \"Линии разрезов\"\n"))
         << out;
@@ -276,10 +276,10 @@ TEST(HostApplication, OpensADocumentPrintsItsOutlineAndSavesIt) {
         {"open a.json \"$(printf '\\033[31m')\"", "rc=2", R"(unexpected argument \u001B[31m)"},
         {"open", "rc=2", "no document given"},
         {"open a.json --save", "rc=2", "--save needs a file name"},
-        {"open " + dir.file("none.json"), "rc=1", "does not open"}};
+        {"open '" + dir.file("none.json") + "'", "rc=1", "does not open"}};
     for (const auto& c : cases) {
         std::string result =
-            run(std::string(KO_HOST_EXE) + " " + c.arguments + " 2>&1; echo rc=$?");
+            run("'" KO_HOST_EXE "' " + c.arguments + " 2>&1; echo rc=$?");
         EXPECT_NE(std::string::npos, result.find(c.status)) << c.arguments << ": " << result;
         EXPECT_NE(std::string::npos, result.find(c.message)) << c.arguments << ": " << result;
     }

@@ -4,6 +4,7 @@
 
 #include "ko_vcl_form.h"
 #include "ko_vcl_standin.h"
+#include "ko_win_standin.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ public:
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryA(KO_VCL_TEST_MODULE);
+        module = LoadLibraryA(ko_win::ansi_path(KO_VCL_TEST_MODULE).c_str());
         ASSERT_NE(module, nullptr);
     }
     void TearDown() override { FreeLibrary(module); }

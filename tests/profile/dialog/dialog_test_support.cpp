@@ -5,6 +5,7 @@
 #include "controls/arcgis_layer_field_panel.h"
 #include "controls/arcgis_shp_fn_panel.h"
 #include "ko_host_standin.h"
+#include "ko_win_standin.h"
 #include "profile/prfcross_panel.h"
 
 namespace dialog_test {
@@ -15,7 +16,7 @@ namespace {
 class form_module : public ::testing::Environment {
 public:
     void SetUp() override {
-        module = LoadLibraryA(KO_SELVOR_FORM_MODULE);
+        module = LoadLibraryA(ko_win::ansi_path(KO_SELVOR_FORM_MODULE).c_str());
         ASSERT_NE(module, nullptr);
         ko_vcl::set_resource_instance(module);
     }

@@ -44,13 +44,31 @@ void expect_class_entries(const class_case& c, const std::string& server_path) {
     EXPECT_EQ(guid_text(LIBID_vyt_selvor), registry_value(key + "\\Typelib"));
 }
 
+// The path the module at `module` is registered under as the classes'
+// server: its own when it has no white space, else its short path, an alias
+// without any that leads to it (a checkout under "My Projects", say).
+void expect_server_path(const std::string& module, const std::string& server) {
+    if (module.find_first_of(" \t") == std::string::npos) {
+        EXPECT_EQ(module, server);
+        return;
+    }
+    EXPECT_EQ(std::string::npos, server.find_first_of(" \t")) << server;
+    EXPECT_TRUE(std::filesystem::equivalent(server, module)) << server;
+}
+
+std::string registered_server() {
+    return registry_value("CLSID\\" + guid_text(CLSID_ko_selvor_command_impl) + "\\InprocServer32");
+}
+
 TEST(registration, WritesBothClassesAndTheTypeLibraryAndUnregistersTwice) {
     private_registry registry;
     loaded_module module(module_path());
     ASSERT_NE(module.handle(), nullptr);
     ASSERT_EQ(S_OK, module.entry().register_server());
+    const std::string server = registered_server();
+    expect_server_path(module_path(), server);
     for (const class_case& c : classes)
-        expect_class_entries(c, module_path());
+        expect_class_entries(c, server);
     EXPECT_EQ("vyt_selvor Library", registry_value(typelib_key()));
     EXPECT_EQ(module_path(), registry_value(typelib_key() + "\\0\\win32"));
     const std::string folder = module_path().substr(0, module_path().rfind('/') + 1);
@@ -81,10 +99,8 @@ TEST(registration, ModuleInAFolderWithASpaceRegistersItsShortPath) {
     loaded_module module(copy);
     ASSERT_NE(module.handle(), nullptr);
     ASSERT_EQ(S_OK, module.entry().register_server());
-    const std::string server =
-        registry_value("CLSID\\" + guid_text(CLSID_ko_selvor_command_impl) + "\\InprocServer32");
-    EXPECT_EQ(std::string::npos, server.find_first_of(" \t")) << server;
-    EXPECT_TRUE(std::filesystem::equivalent(server, copy)) << server;
+    const std::string server = registered_server();
+    expect_server_path(copy, server);
     expect_class_entries(classes[0], server);
     expect_class_entries(classes[1], server);
     EXPECT_EQ(copy, registry_value(typelib_key() + "\\0\\win32"));
