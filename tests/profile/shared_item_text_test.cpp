@@ -2,7 +2,8 @@
 // that text (two sections "A-A", a section "Не выбран" beside the list's own,
 // two layers of one name, a field "Не выбрано"), the step is refused, naming
 // the items, and nothing is built; the build command reaches such a section
-// by its object id. The layers are written by GDAL itself (ogr2ogr from CSV
+// by its object id, and its options refuse a layer name two layers share.
+// The layers are written by GDAL itself (ogr2ogr from CSV
 // made here) and read back with ogrinfo.
 #include <filesystem>
 #include <fstream>
@@ -151,6 +152,35 @@ TEST_F(shared_item_text, AStepWhoseTextNamesTwoItemsIsRefusedNamingThem) {
         EXPECT_FALSE(std::filesystem::exists(root.file("saved.json"))) << c.script;
     }
 
+    // The build command's options take layers by name as the click's steps
+    // do, and refuse a name that two layers share where the option looks, by
+    // the name the map shows or, failing that, by the dataset's.
+    const std::string relief = " --relief-layer Contours --relief-field ELEV --relief-file "
+                               "out/relief.shp";
+    const struct {
+        std::string arguments;
+        std::string refusal;
+    } options[] = {
+        {"--section-layer Lines" + relief,
+         "--section-layer Lines names 2 of the line layers (polylines or lines) the dialog lists "
+         "there, which the build cannot tell apart: the layer of the dataset \"contours\", the "
+         "layer of the dataset \"section\"; give the layers names of their own in the document\n"},
+        {"--section-layer Section" + relief + " --line-cross Lines=out/lines.shp",
+         "--line-cross Lines names 2 of the line layers"},
+        {"--section-layer contours" + relief,
+         "--section-layer contours names 2 of the line layers (polylines or lines) the dialog "
+         "lists there, which the build cannot tell apart: the layer Contours, the layer Lines; "
+         "name one by the name the map shows it under\n"},
+    };
+    for (const auto& c : options) {
+        int status = -1;
+        const std::string out = host("build --document doc.json " + c.arguments, status);
+        EXPECT_EQ(2, status) << c.arguments << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find("ko_host build: " + c.refusal))
+            << c.arguments << "\n" << out;
+        EXPECT_FALSE(std::filesystem::exists(root.file("out"))) << c.arguments;
+    }
+
     // The build command reaches the second "A-A" by its object id: 4 km at
     // 1 : 200 000, a relief 2 cm long (the first would give 3 cm).
     int status = -1;
@@ -159,9 +189,9 @@ TEST_F(shared_item_text, AStepWhoseTextNamesTwoItemsIsRefusedNamingThem) {
              "Contours --relief-field ELEV --relief-file out/relief.shp",
              status);
     ASSERT_EQ(0, status) << out;
-    const std::string relief = ogrinfo(root.file("out/relief.shp"));
-    EXPECT_NE(std::string::npos, relief.find("Extent: (0.000000, 0.000000) - (2.000000, "))
-        << relief;
+    const std::string written = ogrinfo(root.file("out/relief.shp"));
+    EXPECT_NE(std::string::npos, written.find("Extent: (0.000000, 0.000000) - (2.000000, "))
+        << written;
 }
 
 } // namespace

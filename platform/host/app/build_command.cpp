@@ -239,17 +239,36 @@ const char* layer_kind(Tko_selvor_page page) {
 }
 
 // Where the layer the dialog would offer under the name stands among the
-// layers it lists in that place: the first one shown under the name, else
-// the first whose dataset has it. A layer of the map that the place does
-// not list is refused by name.
+// layers it lists in that place: the one shown under the name, else the one
+// whose dataset has it. A name that two of them share there is refused,
+// naming them, as a click step whose text names two items is: the build
+// would take one of them silently, maybe not the one meant. A layer of the
+// map that the place does not list is refused by name.
 size_t listed_index(IMap* map, const std::vector<TComInterface<IFeatureLayer>>& layers,
                     const std::string& name, Tko_selvor_page page, const std::string& option) {
-    for (size_t i = 0; i < layers.size(); ++i)
+    std::vector<size_t> shown, by_dataset;
+    for (size_t i = 0; i < layers.size(); ++i) {
         if (shown_name(layers[i]) == name)
-            return i;
-    for (size_t i = 0; i < layers.size(); ++i)
-        if (dataset_name(layers[i]) == name)
-            return i;
+            shown.push_back(i);
+        else if (dataset_name(layers[i]) == name)
+            by_dataset.push_back(i);
+    }
+    const std::vector<size_t>& named = shown.empty() ? by_dataset : shown;
+    if (named.size() == 1)
+        return named[0];
+    if (named.size() > 1) {
+        std::string sharing;
+        for (size_t i : named)
+            sharing += (sharing.empty() ? "" : ", ") +
+                       (shown.empty() ? "the layer " + shown_name(layers[i])
+                                      : "the layer of the dataset \"" +
+                                            dataset_name(layers[i]) + "\"");
+        throw bad_input(option + " " + name + " names " + std::to_string(named.size()) + " of the " +
+                        layer_kind(page) + " the dialog lists there, which the build cannot tell " +
+                        "apart: " + sharing +
+                        (shown.empty() ? "; name one by the name the map shows it under"
+                                       : "; give the layers names of their own in the document"));
+    }
     std::string offered;
     for (const auto& l : layers)
         offered += (offered.empty() ? "" : ", ") + shown_name(l);
