@@ -75,9 +75,12 @@ inline segment_crossing segment_crossing_xy(double x1, double y1, double x2, dou
         return crossing_none;
     }
     const double t = t_num / det;
+    if (!(t >= 0.0 && t <= 1.0)) {
+        return std::isnan(t) ? crossing_none : crossing_missed_by_rounding;
+    }
     const double s = s_num / det;
-    if (!(t >= 0.0 && t <= 1.0) || !(s >= 0.0 && s <= 1.0)) {
-        return std::isnan(t) || std::isnan(s) ? crossing_none : crossing_missed_by_rounding;
+    if (!(s >= 0.0 && s <= 1.0)) {
+        return std::isnan(s) ? crossing_none : crossing_missed_by_rounding;
     }
     x = x1 + t * (x2 - x1);
     y = y1 + t * (y2 - y1);

@@ -47,13 +47,10 @@ void Tko_profile2d_cross::cross_section_segment(const Tko_op2d& object, unsigned
             // fail the test on both segments that meet there: the sides of
             // the ends decide such a pair, so that no crossing is lost.
             const segment_crossing found = crossing_oriented(s, Tko_seg2d(a, b), x);
-            if (found == crossing_found ||
-                (found == crossing_missed_by_rounding && crossing_by_sides(s, a, b, x))) {
-                Tko_prfcrs2d* c = f_crossings.add();
-                c->set_distance(run + distance(s.p1, x));
-                c->set_segment(static_cast<int>(i));
-                c->set_point(x);
-                c->set_value(value);
+            if (found == crossing_found) {
+                add_crossing(s, x, i, run, value);
+            } else if (found == crossing_missed_by_rounding) {
+                add_crossing_by_sides(s, a, b, i, run, value);
             }
             a = b;
         }
@@ -93,6 +90,24 @@ bool Tko_profile2d_cross::crossing_by_sides(const Tko_seg2d& s, Tko_point2d a, T
     t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
     out = Tko_point2d(s.p1.x + t * (s.p2.x - s.p1.x), s.p1.y + t * (s.p2.y - s.p1.y));
     return true;
+}
+
+void Tko_profile2d_cross::add_crossing(const Tko_seg2d& s, const Tko_point2d& x, unsigned i,
+                                       double run, double value) {
+    Tko_prfcrs2d* c = f_crossings.add();
+    c->set_distance(run + distance(s.p1, x));
+    c->set_segment(static_cast<int>(i));
+    c->set_point(x);
+    c->set_value(value);
+}
+
+void Tko_profile2d_cross::add_crossing_by_sides(const Tko_seg2d& s, const Tko_point2d& a,
+                                                const Tko_point2d& b, unsigned i, double run,
+                                                double value) {
+    Tko_point2d x;
+    if (crossing_by_sides(s, a, b, x)) {
+        add_crossing(s, x, i, run, value);
+    }
 }
 
 void Tko_profile2d_cross::find_crossings(const Tko_op2d& object) {

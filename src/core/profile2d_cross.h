@@ -104,6 +104,10 @@ public:
 private:
     void cross_section_segment(const Tko_op2d& object, unsigned i, const Tko_box2d& segment_box,
                                double run, double value);
+    void add_crossing(const Tko_seg2d& s, const Tko_point2d& x, unsigned i, double run,
+                      double value);
+    void add_crossing_by_sides(const Tko_seg2d& s, const Tko_point2d& a, const Tko_point2d& b,
+                               unsigned i, double run, double value);
     Tko_point2d stretch_sample(const Tko_prfseg2d& stretch, const Tko_op2d& object) const;
     Tko_point2d sample_off_edges(const Tko_prfcrs2d& c1, const Tko_prfcrs2d& c2,
                                  const Tko_op2d& object) const;
