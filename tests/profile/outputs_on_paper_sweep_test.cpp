@@ -10,7 +10,6 @@
 #include <shapefil.h>
 
 #include <cmath>
-#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -146,22 +145,24 @@ private:
             const std::string name = "u" + std::to_string(i);
             const int kind = pick(0, 3);
             if (kind == 0 && vertices() > 2) { // a vertex on a bend
-                const point v = vertex(static_cast<size_t>(pick(1, static_cast<int>(vertices()) - 2)));
+                const point v =
+                    vertex(static_cast<size_t>(pick(1, static_cast<int>(vertices()) - 2)));
                 const double a = real(0, 2 * M_PI), w = real(20, 600), h = real(20, 600);
                 const point p1{v.x + w * std::cos(a), v.y + w * std::sin(a)};
                 const point p3{v.x + h * std::cos(a + 1.9), v.y + h * std::sin(a + 1.9)};
                 const point p2{p1.x + p3.x - v.x, p1.y + p3.y - v.y};
                 units.push_back(feature{{ring({v, p3, p2, p1})}, {name}});
             } else if (kind == 1 && vertices() > 2) { // an edge through a bend
-                const point v = vertex(static_cast<size_t>(pick(1, static_cast<int>(vertices()) - 2)));
+                const point v =
+                    vertex(static_cast<size_t>(pick(1, static_cast<int>(vertices()) - 2)));
                 const double w = real(20, 600) * (pick(0, 1) ? 1 : -1);
                 const double lo = v.y - real(10, 500), hi = v.y + real(10, 500);
-                units.push_back(feature{
-                    {ring({{v.x, lo}, {v.x, hi}, {v.x + w, hi}, {v.x + w, lo}})}, {name}});
+                units.push_back(
+                    feature{{ring({{v.x, lo}, {v.x, hi}, {v.x + w, hi}, {v.x + w, lo}})}, {name}});
             } else if (kind == 2 && !relief.empty()) { // made from a contour
-                const coords& c = relief[static_cast<size_t>(
-                                              pick(0, static_cast<int>(relief.size()) - 1))]
-                                      .parts[0];
+                const coords& c =
+                    relief[static_cast<size_t>(pick(0, static_cast<int>(relief.size()) - 1))]
+                        .parts[0];
                 const point a{c[0], c[1]}, b{c[c.size() - 2], c[c.size() - 1]};
                 const double l = std::hypot(b.x - a.x, b.y - a.y);
                 const double s = real(20, 600) * (pick(0, 1) ? 1 : -1);
@@ -183,9 +184,9 @@ private:
                     b = {a.x + 50 * d.x, a.y + 50 * d.y};
                 const double h = real(10, 400);
                 units.push_back(feature{{ring({{a.x - d.y * h, a.y + d.x * h},
-                                              {b.x - d.y * h, b.y + d.x * h},
-                                              {b.x + d.y * h, b.y - d.x * h},
-                                              {a.x + d.y * h, a.y - d.x * h}})},
+                                               {b.x - d.y * h, b.y + d.x * h},
+                                               {b.x + d.y * h, b.y - d.x * h},
+                                               {a.x + d.y * h, a.y - d.x * h}})},
                                         {name}});
             }
         }
@@ -225,26 +226,10 @@ TEST_P(OutputsOnPaperSweep, EveryFileIsSoundAndEveryAreaCoversItsUnit) {
     add_polygon_cross(params, s, "units", s.out("areas.shp"));
     ASSERT_EQ(0, run_profile(&params));
 
-    for (const auto& entry : std::filesystem::directory_iterator(s.out(""))) {
-        const std::string file = entry.path().string();
-        if (entry.path().extension() != ".shp" || read_shapefile(file).shape_type == SHPT_POINT)
-            continue;
-        for (const std::string& fault : shape_faults(file))
-            ADD_FAILURE() << file << ": " << fault;
-    }
-    for (const std::string& feature : ogr_invalid_features(s.out("")))
-        ADD_FAILURE() << feature;
+    for (const std::string& fault : output_faults(s.out("")))
+        ADD_FAILURE() << fault;
 
-    const shapefile_content relief = read_shapefile(s.out("ramrl.shp"));
-    coords line;
-    double base = 0;
-    for (size_t r = 0; r < relief.shapes.size(); ++r) {
-        if (relief.values[r][0] != "1")
-            continue;
-        line = relief.shapes[r].parts.at(0);
-        for (size_t i = 1; i < line.size(); i += 2)
-            base = std::min(base, line[i]);
-    }
+    const relief_on_paper relief = read_relief(s.out("ramrl.shp"));
     const shapefile_content areas = read_shapefile(s.out("areas.shp"));
     const double tolerance = 1e-9 * d.across * 5000;
     for (const feature& unit : d.units) {
@@ -253,11 +238,8 @@ TEST_P(OutputsOnPaperSweep, EveryFileIsSoundAndEveryAreaCoversItsUnit) {
         for (size_t r = 0; r < areas.shapes.size(); ++r)
             if (areas.values[r][0] == unit.values[0])
                 rings = areas.shapes[r].parts;
-        std::vector<stretch> covered = geos_cover(d.section, unit.parts[0]);
-        for (stretch& st : covered)
-            st = {st.first * d.across, st.second * d.across};
-        EXPECT_EQ("", cover_difference(without_flat(covered, line, base),
-                                       ring_cover(rings, tolerance), tolerance));
+        EXPECT_EQ("", area_cover_difference(d.section, unit.parts[0], rings, relief, d.across,
+                                            tolerance));
     }
 }
 

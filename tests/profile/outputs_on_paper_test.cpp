@@ -10,7 +10,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -110,9 +109,9 @@ const coords beyond_the_snap = {100.3, 200.7, 700.9, -300.1, 1500, 300, 900, 900
 // A unit whose vertex lies on the section's line within a rounding, at 0.008
 // of the section (0, 0)-(1000.7, 370.3); the section enters the unit there.
 const Tko_point2d near_vertex(8.0056000000000012, 2.9624000000000001);
-const coords from_the_vertex = {near_vertex.x,        near_vertex.y,        near_vertex.x + 200,
-                                near_vertex.y - 300,  near_vertex.x + 500,  near_vertex.y + 300,
-                                near_vertex.x - 100,  near_vertex.y + 200,  near_vertex.x,
+const coords from_the_vertex = {near_vertex.x,       near_vertex.y,       near_vertex.x + 200,
+                                near_vertex.y - 300, near_vertex.x + 500, near_vertex.y + 300,
+                                near_vertex.x - 100, near_vertex.y + 200, near_vertex.x,
                                 near_vertex.y};
 
 const paper_case cases[] = {
@@ -263,19 +262,6 @@ std::vector<const shape_record*> named_records(const shapefile_content& content,
     return records;
 }
 
-// Every shapefile under a folder, and every folder that holds one.
-void all_outputs(const std::string& folder, std::vector<std::string>& files,
-                 std::vector<std::string>& folders) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.path().extension() != ".shp")
-            continue;
-        files.push_back(entry.path().string());
-        const std::string parent = entry.path().parent_path().string();
-        if (std::find(folders.begin(), folders.end(), parent) == folders.end())
-            folders.push_back(parent);
-    }
-}
-
 } // namespace
 
 TEST_P(OutputsOnPaper, EveryFileIsSoundAndEveryAreaCoversItsUnit) {
@@ -292,31 +278,13 @@ TEST_P(OutputsOnPaper, EveryFileIsSoundAndEveryAreaCoversItsUnit) {
     add_polygon_cross(params, s, "units", s.out("areas.shp"));
     ASSERT_EQ(0, run_profile(&params));
 
-    std::vector<std::string> files, folders;
-    all_outputs(s.out(""), files, folders);
-    EXPECT_EQ(5u, files.size());
-    for (const std::string& file : files) {
-        if (read_shapefile(file).shape_type == SHPT_POINT)
-            continue;
-        for (const std::string& fault : shape_faults(file))
-            ADD_FAILURE() << file << ": " << fault;
-    }
-    for (const std::string& folder : folders)
-        for (const std::string& feature : ogr_invalid_features(folder))
-            ADD_FAILURE() << folder << ": " << feature;
+    for (const std::string& fault : output_faults(s.out("")))
+        ADD_FAILURE() << fault;
 
-    const shapefile_content relief = read_shapefile(s.out("ramr/ramrl.shp"));
-    const std::vector<const shape_record*> relief_line = named_records(relief, "1");
-    EXPECT_EQ(c.relief_points == 0 ? 0u : 1u, relief_line.size());
-    coords line;
-    double base = 0;
-    if (!relief_line.empty()) {
-        ASSERT_EQ(1u, relief_line[0]->parts.size());
-        line = relief_line[0]->parts[0];
-        EXPECT_EQ(c.relief_points, line.size() / 2);
-        for (size_t i = 1; i < line.size(); i += 2)
-            base = std::min(base, line[i]);
-    }
+    const relief_on_paper relief = read_relief(s.out("ramr/ramrl.shp"));
+    EXPECT_EQ(c.relief_points == 0 ? 0u : 1u,
+              named_records(read_shapefile(s.out("ramr/ramrl.shp")), "1").size());
+    EXPECT_EQ(c.relief_points, relief.line.size() / 2);
 
     const shapefile_content areas = read_shapefile(s.out("areas.shp"));
     const double tolerance = 1e-9 * c.across * (c.section[c.section.size() - 2] + 10000);
@@ -330,11 +298,8 @@ TEST_P(OutputsOnPaper, EveryFileIsSoundAndEveryAreaCoversItsUnit) {
             rings = written[0]->parts;
             EXPECT_EQ(c.rings.at(name), rings.size());
         }
-        std::vector<stretch> covered = geos_cover(c.section, unit.parts[0]);
-        for (stretch& st : covered)
-            st = {st.first * c.across, st.second * c.across};
-        EXPECT_EQ("", cover_difference(without_flat(covered, line, base),
-                                       ring_cover(rings, tolerance), tolerance));
+        EXPECT_EQ("", area_cover_difference(c.section, unit.parts[0], rings, relief, c.across,
+                                            tolerance));
     }
 
     const shapefile_content ticks = read_shapefile(s.out("ticks.shp"));

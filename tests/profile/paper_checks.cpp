@@ -50,8 +50,7 @@ public:
     }
     GEOSGeometry* polygon(const coords& ring) const {
         GEOSGeometry* shell = GEOSGeom_createLinearRing_r(f_handle, sequence(ring));
-        return shell == nullptr ? nullptr
-                                : GEOSGeom_createPolygon_r(f_handle, shell, nullptr, 0);
+        return shell == nullptr ? nullptr : GEOSGeom_createPolygon_r(f_handle, shell, nullptr, 0);
     }
 
     // GEOS's reason when the geometry is not valid; empty when it is.
@@ -114,9 +113,9 @@ std::string record_invalid(const geos& g, const shape_record& shape, bool polygo
         }
         members.push_back(member);
     }
-    const geos::holder all = g.hold(GEOSGeom_createCollection_r(
-        g.handle(), polygon ? GEOS_MULTIPOLYGON : GEOS_MULTILINESTRING, members.data(),
-        static_cast<unsigned>(members.size())));
+    const geos::holder all = g.hold(
+        GEOSGeom_createCollection_r(g.handle(), polygon ? GEOS_MULTIPOLYGON : GEOS_MULTILINESTRING,
+                                    members.data(), static_cast<unsigned>(members.size())));
     if (!all)
         return "GEOS refuses the record: " + g.message();
     return g.invalid_reason(all.get());
@@ -312,6 +311,49 @@ std::string cover_difference(const std::vector<stretch>& expected,
     for (const stretch& s : b)
         text << " [" << s.first << ", " << s.second << "]";
     return text.str();
+}
+
+std::vector<std::string> output_faults(const std::string& folder) {
+    std::vector<std::string> faults, folders;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() != ".shp")
+            continue;
+        const std::string file = entry.path().string();
+        if (read_shapefile(file).shape_type != 1) // labels are points
+            for (const std::string& fault : shape_faults(file))
+                faults.push_back(file + ": " + fault);
+        const std::string parent = entry.path().parent_path().string();
+        if (std::find(folders.begin(), folders.end(), parent) == folders.end())
+            folders.push_back(parent);
+    }
+    for (const std::string& f : folders)
+        for (const std::string& feature : ogr_invalid_features(f))
+            faults.push_back(f + ": " + feature);
+    return faults;
+}
+
+relief_on_paper read_relief(const std::string& shp_path) {
+    const shapefile_content relief = read_shapefile(shp_path);
+    relief_on_paper r;
+    for (size_t i = 0; i < relief.shapes.size(); ++i) {
+        if (relief.values[i].empty() || relief.values[i][0] != "1" ||
+            relief.shapes[i].parts.empty())
+            continue;
+        r.line = relief.shapes[i].parts[0];
+        for (size_t k = 1; k < r.line.size(); k += 2)
+            r.base = std::min(r.base, r.line[k]);
+    }
+    return r;
+}
+
+std::string area_cover_difference(const coords& section, const coords& unit,
+                                  const std::vector<coords>& rings, const relief_on_paper& relief,
+                                  double across, double tolerance) {
+    std::vector<stretch> covered = geos_cover(section, unit);
+    for (stretch& s : covered)
+        s = {s.first * across, s.second * across};
+    return cover_difference(without_flat(covered, relief.line, relief.base),
+                            ring_cover(rings, tolerance), tolerance);
 }
 
 } // namespace profile_test

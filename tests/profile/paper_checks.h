@@ -25,6 +25,20 @@ std::vector<std::string> shape_faults(const std::string& shp_path);
 // reason.
 std::vector<std::string> ogr_invalid_features(const std::string& folder);
 
+// Both judgements on every line and polygon shapefile under a folder (its
+// subfolders too): one line per fault, naming the file or folder. Empty
+// when every output is sound as its file holds it.
+std::vector<std::string> output_faults(const std::string& folder);
+
+// The relief line of a relief file on paper (its feature T = 1; no point
+// when there is none) and the base of the areas on paper: the line's lowest
+// value, or 0 when that is higher.
+struct relief_on_paper {
+    coords line;
+    double base = 0;
+};
+relief_on_paper read_relief(const std::string& shp_path);
+
 // A stretch along a section line, from one distance to another.
 using stretch = std::pair<double, double>;
 
@@ -47,5 +61,13 @@ std::vector<stretch> without_flat(const std::vector<stretch>& cover, const coord
 // that shows both; empty when they agree.
 std::string cover_difference(const std::vector<stretch>& expected,
                              const std::vector<stretch>& written, double tolerance);
+
+// What differs between the stretches of the section (map coordinates) that
+// GEOS finds the unit's outer ring covers, on the paper's scale across and
+// where the relief stands above the base, and those the unit's rings as
+// written cover: empty when they agree within the tolerance (paper).
+std::string area_cover_difference(const coords& section, const coords& unit,
+                                  const std::vector<coords>& rings, const relief_on_paper& relief,
+                                  double across, double tolerance);
 
 } // namespace profile_test

@@ -176,8 +176,8 @@ TEST_F(shared_item_text, AStepWhoseTextNamesTwoItemsIsRefusedNamingThem) {
         int status = -1;
         const std::string out = host("build --document doc.json " + c.arguments, status);
         EXPECT_EQ(2, status) << c.arguments << "\n" << out;
-        EXPECT_NE(std::string::npos, out.find("ko_host build: " + c.refusal))
-            << c.arguments << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find("ko_host build: " + c.refusal)) << c.arguments << "\n"
+                                                                              << out;
         EXPECT_FALSE(std::filesystem::exists(root.file("out"))) << c.arguments;
     }
 

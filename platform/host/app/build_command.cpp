@@ -259,12 +259,13 @@ size_t listed_index(IMap* map, const std::vector<TComInterface<IFeatureLayer>>& 
     if (named.size() > 1) {
         std::string sharing;
         for (size_t i : named)
-            sharing += (sharing.empty() ? "" : ", ") +
-                       (shown.empty() ? "the layer " + shown_name(layers[i])
-                                      : "the layer of the dataset \"" +
-                                            dataset_name(layers[i]) + "\"");
-        throw bad_input(option + " " + name + " names " + std::to_string(named.size()) + " of the " +
-                        layer_kind(page) + " the dialog lists there, which the build cannot tell " +
+            sharing +=
+                (sharing.empty() ? "" : ", ") +
+                (shown.empty() ? "the layer " + shown_name(layers[i])
+                               : "the layer of the dataset \"" + dataset_name(layers[i]) + "\"");
+        throw bad_input(option + " " + name + " names " + std::to_string(named.size()) +
+                        " of the " + layer_kind(page) +
+                        " the dialog lists there, which the build cannot tell " +
                         "apart: " + sharing +
                         (shown.empty() ? "; name one by the name the map shows it under"
                                        : "; give the layers names of their own in the document"));
