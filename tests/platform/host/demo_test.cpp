@@ -20,11 +20,10 @@ TEST(Demo, RelativeFoldersAreTakenFromWhereTheDemoIsCalled) {
     const std::string called = root.path("/called");
     fs::create_directories(called);
     auto demo = [&](const std::string& folder) {
-        return run("cd '" + called +
-                   "' && KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
-                   "' KO_REGISTRY_FILE=demo.reg KO_SHORT_PATH_DIR='" +
-                   root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + folder +
-                   "' 2>&1; echo rc=$?");
+        return run("cd '" + called + "' && KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" +
+                   ko_test::ansi_path_to(KO_BUILD_DIR) +
+                   "' KO_REGISTRY_FILE=demo.reg KO_SHORT_PATH_DIR='" + root.path("/short") +
+                   "' '" KO_SOURCE_DIR "/scripts/demo' '" + folder + "' 2>&1; echo rc=$?");
     };
     std::string out = demo("relative-sample");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
@@ -150,10 +149,10 @@ TEST(Demo, ProgramsBuiltAlreadyInstallNothing) {
                      std::string("echo \"") + tool + " $*\" >> '" + root.path("/apt.log") +
                          "'\nexit 100\n");
     const std::string out =
-        run("PATH='" + bin + "':\"$PATH\" KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
-            "' KO_REGISTRY_FILE='" + root.path("/demo.reg") + "' KO_SHORT_PATH_DIR='" +
-            root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + root.path("/sample") +
-            "' 2>&1; echo rc=$?");
+        run("PATH='" + bin + "':\"$PATH\" KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" +
+            ko_test::ansi_path_to(KO_BUILD_DIR) + "' KO_REGISTRY_FILE='" + root.path("/demo.reg") +
+            "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+            root.path("/sample") + "' 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
     EXPECT_TRUE(fs::exists(root.path("/sample/document_profile.json"))) << out;
     EXPECT_FALSE(fs::exists(root.path("/apt.log"))) << read_file(root.path("/apt.log"));
