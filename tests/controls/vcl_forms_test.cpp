@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "controls/vcl_path.h"
 #include "ko_vcl_standin.h"
@@ -130,6 +131,11 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         ASSERT_TRUE(ForceDirectories(root + "\\Разрез\\geols1"));
+        // The picker starts in the current folder when its own is not there:
+        // the test's own, which the ANSI code page holds, whatever the build
+        // folder the test is started in is called.
+        started_in = std::filesystem::current_path();
+        std::filesystem::current_path(tmpl);
         form = new TForm(nullptr);
         form->SetBounds(0, 0, 500, 300);
         form->Show();
@@ -145,6 +151,8 @@ protected:
     }
     void TearDown() override {
         delete form;
+        if (!started_in.empty())
+            std::filesystem::current_path(started_in);
         std::system(("rm -rf '" + root + "'").c_str());
     }
     // The user picks the folder in the picker and confirms it.
@@ -157,6 +165,7 @@ protected:
         };
     }
     String root;
+    std::filesystem::path started_in;
     TForm* form = nullptr;
     Tko_vcl_path_panel* panel = nullptr;
     int changes = 0;

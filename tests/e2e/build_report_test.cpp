@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
@@ -45,7 +46,8 @@ protected:
         std::ofstream(root.path("/script.json"), std::ios::binary)
             << e2e::relief_and_faults_script;
         int status = -1;
-        const std::string out = host("", "register '" + std::string(KO_VYT_SELVOR) + "'", status);
+        const std::string out =
+            host("", "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
         ASSERT_EQ(0, status) << out;
     }
 

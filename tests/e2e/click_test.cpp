@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/files.h"
 
@@ -23,7 +24,7 @@ protected:
                                   std::filesystem::copy_options::recursive);
         int status = -1;
         const std::string out =
-            host("click", std::string("register '") + KO_VYT_SELVOR + "'", status);
+            host("click", "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
         ASSERT_EQ(0, status) << out;
     }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/files.h"
 
@@ -74,7 +75,7 @@ TEST_F(document_files, ADocumentBesideItsShapefilesOpensByItsBareName) {
 
     // The dialog's defaults on the same layers; the saved document names
     // them beside itself.
-    out = host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    out = host("register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     ASSERT_EQ(0, status) << out;
     out = host("click --document my_map.json --save clicked.json", status, here);
     EXPECT_EQ(0, status) << out;
@@ -239,7 +240,7 @@ TEST_F(document_files, ADescriptionThatDoesNotOpenIsNeverSavedOver) {
     const std::string commented = read("commented.json"), misspelt = read("misspelt.json");
     const std::string document = read("document.json");
     int status = -1;
-    std::string out = host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    std::string out = host("register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     ASSERT_EQ(0, status) << out;
     for (const auto& c : cases) {
         out = host(c.args, status);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/documentation.h"
 #include "support/files.h"
@@ -106,7 +107,7 @@ protected:
 TEST_F(documented_examples, ReadmeAndHelpScriptsPlayOnTheSample) {
     int status = -1;
     const std::string registered =
-        host(folder.path(), std::string("register '") + KO_VYT_SELVOR + "'", status);
+        host(folder.path(), "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     ASSERT_EQ(0, status) << registered;
 
     const std::string readme = ko_test::read_file(KO_SOURCE_DIR "/README.md");

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
@@ -56,7 +57,8 @@ protected:
             std::ofstream(root.path("/base/out/" + name), std::ios::binary) << text;
         std::ofstream(root.path("/script.json"), std::ios::binary) << script;
         int status = -1;
-        const std::string out = host("", "register '" + std::string(KO_VYT_SELVOR) + "'", status);
+        const std::string out =
+            host("", "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
         ASSERT_EQ(0, status) << out;
     }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/files.h"
 
@@ -43,9 +44,10 @@ bool contains(const std::string& text, const std::string& part) {
 
 TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
     int status = -1;
-    std::string out = host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    std::string out = host("register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     EXPECT_EQ(0, status) << out;
-    EXPECT_TRUE(contains(out, std::string(KO_VYT_SELVOR) + " registered in the registry file " +
+    EXPECT_TRUE(contains(out, ko_test::ansi_path_to(KO_VYT_SELVOR) +
+                                  " registered in the registry file " +
                                   folder.path("/registry.reg") + "\n"))
         << out;
     EXPECT_TRUE(contains(ko_test::read_file(folder.path("/registry.reg")),
@@ -56,9 +58,9 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
     for (const std::string& told :
          {" unregistered from the registry file " + registry + "\n",
           " is not registered in the registry file " + registry + ", which is left as it was\n"}) {
-        out = host(std::string("unregister '") + KO_VYT_SELVOR + "'", status);
+        out = host("unregister '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
         EXPECT_EQ(0, status) << out;
-        EXPECT_TRUE(contains(out, KO_VYT_SELVOR + told)) << out;
+        EXPECT_TRUE(contains(out, ko_test::ansi_path_to(KO_VYT_SELVOR) + told)) << out;
     }
     EXPECT_FALSE(contains(ko_test::read_file(folder.path("/registry.reg")),
                           "vyt_selvor.ko_selvor_command_impl"));
@@ -88,7 +90,7 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
           refusal{"register a.so b.so", 2, "expected one library"},
           refusal{"register no_such.so", 1, "no_such.so does not exist"},
           refusal{"unregister document.json", 1, "cannot be loaded"},
-          refusal{std::string("register '") + KO_HOST_LIBRARY + "'", 1,
+          refusal{"register '" + ko_test::ansi_path_to(KO_HOST_LIBRARY) + "'", 1,
                   "is no COM server: it has no DllRegisterServer"}}) {
         out = host(r.args, status);
         EXPECT_EQ(r.status, status) << r.args << "\n" << out;
@@ -96,8 +98,8 @@ TEST_F(host_commands, RegisterAndUnregisterWithClearFailures) {
     }
     // A registry that cannot be written is named.
     out = ko_test::run("KO_REGISTRY_FILE='" + folder.path("/sample") + "' KO_SHORT_PATH_DIR='" +
-                           folder.path("/short") + "' '" + KO_HOST_EXE +
-                           "' register '" + KO_VYT_SELVOR + "' 2>&1",
+                           folder.path("/short") + "' '" + KO_HOST_EXE + "' register '" +
+                           ko_test::ansi_path_to(KO_VYT_SELVOR) + "' 2>&1",
                        &status);
     EXPECT_EQ(1, status) << out;
     EXPECT_TRUE(contains(out, "failed (0x800703F1): the registry file " + folder.path("/sample") +
@@ -113,7 +115,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
                                   folder.path("/registry.reg")))
         << out;
 
-    host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    host("register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     ASSERT_EQ(0, status);
     write("not_json.json", "[{");
     write("unknown.json", R"([{"click": "Применить"}, {"drag": "x"}])");
@@ -356,7 +358,7 @@ TEST_F(host_commands, ClickRefusesWhatItCannotDoAndSavesNothing) {
 // step names to play; a path is refused as a path, with no form shown.
 TEST_F(host_commands, ATextTheCodePageLacksIsRefusedWithTheFormTheDialogShows) {
     int status = -1;
-    host(std::string("register '") + KO_VYT_SELVOR + "'", status);
+    host("register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     ASSERT_EQ(0, status);
     std::string document = ko_test::read_file(folder.path("/sample/document.json"));
     const std::string magnetic = R"("name": "Магнитометрия")";

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
@@ -58,8 +59,8 @@ std::string run_host(const ko_test::temp_folder& folder, const std::string& regi
 
 // The commands that read the registry, run from the sample's folder.
 const std::string registry_commands[] = {
-    std::string("register '") + KO_VYT_SELVOR + "'",
-    std::string("unregister '") + KO_VYT_SELVOR + "'",
+    "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'",
+    "unregister '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'",
     "click --document document.json --save saved.json",
 };
 
@@ -116,7 +117,7 @@ TEST(registry_file, EveryCommandNamesTheLineOfARegistryItCannotRead) {
                           std::filesystem::copy_options::recursive);
     const std::string registry = folder.path("/registry.reg");
     int status = -1;
-    const std::string library = std::string("'") + KO_VYT_SELVOR + "'";
+    const std::string library = "'" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'";
     const std::string registered =
         run_host(folder, registry, folder.path(), "register " + library, status);
     ASSERT_EQ(0, status) << registered;
@@ -162,7 +163,7 @@ TEST(registry_file, EveryCommandNamesTheLineOfARegistryItCannotRead) {
 TEST(registry_file, UnregistrationRefusesAKeyThatWindowsCannotHold) {
     ko_test::temp_folder folder;
     const std::string registry = folder.path("/registry.reg");
-    const std::string library = std::string("'") + KO_VYT_SELVOR + "'";
+    const std::string library = "'" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'";
     int status = -1;
     const std::string registered =
         run_host(folder, registry, folder.path(), "register " + library, status);
@@ -201,7 +202,7 @@ TEST(registry_file, ARegistrationThatWouldGrowTheRegistryPastItsBoundWritesNothi
     const std::string near_bound =
         header + std::string((16u << 20) - 100 - header.size() - 2, 'x') + "\"\n";
     { std::ofstream(registry, std::ios::binary) << near_bound; }
-    const std::string library = std::string("'") + KO_VYT_SELVOR + "'";
+    const std::string library = "'" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'";
     int status = -1;
     std::string out = run_host(folder, registry, folder.path(), "register " + library, status);
     EXPECT_EQ(1, status) << out;
@@ -261,7 +262,7 @@ TEST(registry_file, CommandsRefuseAnEnvironmentThatNamesNoSafeFile) {
     std::filesystem::copy(KO_SAMPLE_DIR, folder.path("/sample"),
                           std::filesystem::copy_options::recursive);
     const std::vector<std::string> before = ko_test::files_under(folder.path());
-    const std::string library = std::string(" '") + KO_VYT_SELVOR + "'";
+    const std::string library = " '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'";
     const std::string unset = "env -u KO_REGISTRY_FILE -u XDG_CONFIG_HOME -u HOME "
                               "KO_SHORT_PATH_DIR=short ";
     const std::string held = ", which no file name of the stand-in may hold: ";
@@ -394,7 +395,7 @@ TEST(registry_file, RegistrationRefusesAModuleFileThatTurnsIntoAPipe) {
 // it tells names the interruption, not a failure of the registration.
 TEST(registry_file, AnInterruptedRegistrationLeavesTheRegistryAsItWas) {
     ko_test::temp_folder folder;
-    const std::string library = "register '" + std::string(KO_VYT_SELVOR) + "'";
+    const std::string library = "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'";
     const std::string count_file = folder.path("/count");
     std::filesystem::create_directories(folder.path("/room"));
     int status = -1;
@@ -453,16 +454,16 @@ TEST(registry_file, ASignalToAnUnregistrationWithNothingToRemoveEndsWithIt) {
     std::ofstream(registry, std::ios::binary) << "; registry of the Windows stand-in\n\n"
                                                  "[HKEY_CLASSES_ROOT\\Other]\n@=\"kept\"\n\n";
     const std::string before = snapshot(registry) + ko_test::read_file(registry);
-    const std::string unregistered = std::string(KO_VYT_SELVOR) +
+    const std::string unregistered = ko_test::ansi_path_to(KO_VYT_SELVOR) +
                                      " is not registered in the registry file " + registry +
                                      ", which is left as it was\n";
     int status = -1;
     std::string out = run_host(folder, registry, folder.path(),
-                               std::string("unregister '") + KO_VYT_SELVOR + "'", status);
+                               "unregister '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     EXPECT_EQ(0, status) << out;
     EXPECT_EQ("ko_host unregister: " + unregistered, out);
     out = run_host(folder, registry, folder.path(),
-                   std::string("unregister '") + KO_VYT_SELVOR + "'", status,
+                   "unregister '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status,
                    ko_test::fail_writes_env(1, folder.path(), ko_test::fail_mode::once, "TERM"));
     EXPECT_EQ(143, status) << out;
     EXPECT_EQ("ko_host unregister: " + unregistered + "ko_host unregister: interrupted (SIGTERM)\n",
@@ -478,7 +479,8 @@ TEST(registry_file, ASignalEndsTheWaitForTheRegistrysLock) {
     const int lock = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_LE(0, lock);
     ASSERT_EQ(0, ::flock(lock, LOCK_EX));
-    ko_test::child_process registration(start_register(folder, registry, KO_VYT_SELVOR, lock));
+    ko_test::child_process registration(
+        start_register(folder, registry, ko_test::ansi_path_to(KO_VYT_SELVOR), lock));
     ASSERT_LT(0, registration.pid());
     ASSERT_TRUE(waits_for_the_lock(registration, registry + ".lock"))
         << "the registration does not wait for the lock\n"

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/fail_writes.h"
 #include "support/files.h"
@@ -88,7 +89,7 @@ protected:
                     "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
                     "UNIT[\"Degree\",0.0174532925199433]]"}};
         std::ofstream(root.path("/sample/degrees.json"), std::ios::binary) << description.dump(2);
-        const packets registered = run({"register", KO_VYT_SELVOR});
+        const packets registered = run({"register", ko_test::ansi_path_to(KO_VYT_SELVOR)});
         ASSERT_EQ(0, registered.status) << shown(registered);
     }
 
@@ -109,6 +110,7 @@ protected:
 // Each command, on both streams: the beginnings of lines it tells, in the
 // order it tells them, the streams mixed as the command mixes them.
 TEST_F(ReportLines, EveryLineIsOneWriteOnBothStreamsOfEveryCommand) {
+    const std::string library = ko_test::ansi_path_to(KO_VYT_SELVOR);
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -158,10 +160,10 @@ TEST_F(ReportLines, EveryLineIsOneWriteOnBothStreamsOfEveryCommand) {
          1,
          {"step 3: ", "[", "ko_host click: the reason: ", "step 4: ", "ko_host click: step 3 ",
           "ko_host click: the document is not saved"}},
-        {"register", {"register", KO_VYT_SELVOR}, 0, {"ko_host register: "}, {}, "/other.reg"},
-        {"unregister", {"unregister", KO_VYT_SELVOR}, 0, {"ko_host unregister: "}, {}, "/other.reg"},
+        {"register", {"register", library}, 0, {"ko_host register: "}, {}, "/other.reg"},
+        {"unregister", {"unregister", library}, 0, {"ko_host unregister: "}, {}, "/other.reg"},
         {"unregister, not registered",
-         {"unregister", KO_VYT_SELVOR},
+         {"unregister", library},
          0,
          {"ko_host unregister: "},
          {},
@@ -171,7 +173,7 @@ TEST_F(ReportLines, EveryLineIsOneWriteOnBothStreamsOfEveryCommand) {
          1,
          {"ko_host register: " + root.path("/none.so")}},
         {"no registry file",
-         {"register", KO_VYT_SELVOR},
+         {"register", library},
          2,
          {"ko_host register: no registry file"},
          {"KO_REGISTRY_FILE", "XDG_CONFIG_HOME", "HOME"}},

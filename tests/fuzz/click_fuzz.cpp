@@ -25,6 +25,7 @@
 #include "ko_host_standin.h"
 #include "ko_vcl_standin.h"
 #include "profile/selvor_form.h"
+#include "support/ansi_path.h"
 #include "user_script.h"
 
 using namespace ko_host_app;
@@ -158,7 +159,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ko_win::set_short_path_dir(ko_fuzz::scratch() + "/short");
     ko_win::set_sleep_handler([](DWORD) {});
     ko_vcl::set_help_handler([](int) { return false; });
-    HMODULE form = LoadLibraryA(KO_CLICK_FORM_MODULE);
+    HMODULE form =
+        LoadLibraryA(ko_win::ansi_path(ko_test::ansi_path_to(KO_CLICK_FORM_MODULE)).c_str());
     if (!form)
         ko_fuzz::fail("the dialog's form module does not load");
     ko_vcl::set_resource_instance(form);

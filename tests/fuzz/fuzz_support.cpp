@@ -10,6 +10,7 @@
 
 #include "ko_host_standin.h"
 #include "ko_win_standin.h"
+#include "support/ansi_path.h"
 
 namespace ko_fuzz {
 
@@ -61,7 +62,7 @@ void fail(const std::string& message) {
 }
 
 void* library_entry(const char* library, const char* name) {
-    HMODULE module = LoadLibraryA(library);
+    HMODULE module = LoadLibraryA(ko_win::ansi_path(ko_test::ansi_path_to(library)).c_str());
     if (!module)
         fail(std::string("the library ") + library + " does not load");
     void* entry = reinterpret_cast<void*>(GetProcAddress(module, name));

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "profile_test_support.h"
+#include "support/ansi_path.h"
 
 using namespace profile_test;
 
@@ -23,10 +24,11 @@ class BothRoads : public ::testing::Test {
 protected:
     void SetUp() override {
         int status = -1;
-        const std::string out = run("KO_REGISTRY_FILE='" + root.path("/registry.reg") +
-                                        "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' '" +
-                                        KO_HOST_EXE + "' register '" + KO_VYT_SELVOR + "'",
-                                    &status);
+        const std::string out =
+            run("KO_REGISTRY_FILE='" + root.path("/registry.reg") + "' KO_SHORT_PATH_DIR='" +
+                    root.path("/short") + "' '" + KO_HOST_EXE + "' register '" +
+                    ko_test::ansi_path_to(KO_VYT_SELVOR) + "'",
+                &status);
         ASSERT_EQ(0, status) << out;
     }
 

@@ -13,6 +13,7 @@
 #include <shapefil.h>
 
 #include "profile_test_support.h"
+#include "support/ansi_path.h"
 #include "support/command.h"
 
 using namespace profile_test;
@@ -57,7 +58,8 @@ protected:
         for (const char* road : roads)
             std::filesystem::copy(KO_SAMPLE_DIR, copy(road),
                                   std::filesystem::copy_options::recursive);
-        const outcome registered = host("click", std::string("register '") + KO_VYT_SELVOR + "'");
+        const outcome registered =
+            host("click", "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'");
         ASSERT_EQ(0, registered.status) << registered.out << registered.err;
     }
 

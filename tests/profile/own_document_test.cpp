@@ -8,6 +8,7 @@
 #include <shapefil.h>
 
 #include "profile_test_support.h"
+#include "support/ansi_path.h"
 #include "support/documentation.h"
 
 using namespace profile_test;
@@ -95,8 +96,9 @@ TEST(OwnDocument, TheReadmesClickScriptPlaysTheDialogOnIt) {
     const std::string environment = "KO_REGISTRY_FILE='" + root.path("/registry.reg") +
                                     "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' ";
     int status = -1;
-    std::string output =
-        run(environment + "'" KO_HOST_EXE "' register '" KO_VYT_SELVOR "' 2>&1", &status);
+    std::string output = run(environment + "'" KO_HOST_EXE "' register '" +
+                                 ko_test::ansi_path_to(KO_VYT_SELVOR) + "' 2>&1",
+                             &status);
     ASSERT_EQ(0, status) << output;
     output = run("cd '" + root.path() + "' && " + environment + "'" KO_HOST_EXE "'" +
                      command.substr(7) + " 2>&1",

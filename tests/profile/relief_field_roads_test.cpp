@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "profile_test_support.h"
+#include "support/ansi_path.h"
 
 using namespace profile_test;
 
@@ -134,7 +135,7 @@ TEST_F(ReliefFieldRoads, HeightsInAColumnFidAreReadOnBothRoads) {
     ASSERT_EQ(0, status) << out;
     expect_relief_of_column("build");
 
-    out = host("click", std::string("register '") + KO_VYT_SELVOR + "'", status);
+    out = host("click", "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
     ASSERT_EQ(0, status) << out;
     const std::string script = root.path("/pick.json");
     std::ofstream(script) << u8R"([{"tab": "Рельеф"},

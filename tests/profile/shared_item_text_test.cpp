@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "profile_test_support.h"
+#include "support/ansi_path.h"
 #include "support/files.h"
 
 using namespace profile_test;
@@ -46,8 +47,9 @@ protected:
               {"type": "feature", "name": "Lines", "shapefile": "data/contours.shp"},
               {"type": "feature", "name": "Lines", "shapefile": "data/section.shp"}]}]})");
         int status = -1;
-        const std::string out =
-            run(environment() + "'" KO_HOST_EXE "' register '" KO_VYT_SELVOR "'", &status);
+        const std::string out = run(environment() + "'" KO_HOST_EXE "' register '" +
+                                        ko_test::ansi_path_to(KO_VYT_SELVOR) + "'",
+                                    &status);
         ASSERT_EQ(0, status) << out;
     }
 

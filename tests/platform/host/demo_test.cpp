@@ -20,11 +20,10 @@ TEST(Demo, RelativeFoldersAreTakenFromWhereTheDemoIsCalled) {
     const std::string called = root.path("/called");
     fs::create_directories(called);
     auto demo = [&](const std::string& folder) {
-        return run("cd '" + called +
-                   "' && KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
-                   "' KO_REGISTRY_FILE=demo.reg KO_SHORT_PATH_DIR='" +
-                   root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + folder +
-                   "' 2>&1; echo rc=$?");
+        return run("cd '" + called + "' && KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" +
+                   ko_test::ansi_path_to(KO_BUILD_DIR) +
+                   "' KO_REGISTRY_FILE=demo.reg KO_SHORT_PATH_DIR='" + root.path("/short") +
+                   "' '" KO_SOURCE_DIR "/scripts/demo' '" + folder + "' 2>&1; echo rc=$?");
     };
     std::string out = demo("relative-sample");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
@@ -150,13 +149,54 @@ TEST(Demo, ProgramsBuiltAlreadyInstallNothing) {
                      std::string("echo \"") + tool + " $*\" >> '" + root.path("/apt.log") +
                          "'\nexit 100\n");
     const std::string out =
-        run("PATH='" + bin + "':\"$PATH\" KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR
-            "' KO_REGISTRY_FILE='" + root.path("/demo.reg") + "' KO_SHORT_PATH_DIR='" +
-            root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + root.path("/sample") +
-            "' 2>&1; echo rc=$?");
+        run("PATH='" + bin + "':\"$PATH\" KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" +
+            ko_test::ansi_path_to(KO_BUILD_DIR) + "' KO_REGISTRY_FILE='" + root.path("/demo.reg") +
+            "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" +
+            root.path("/sample") + "' 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
     EXPECT_TRUE(fs::exists(root.path("/sample/document_profile.json"))) << out;
     EXPECT_FALSE(fs::exists(root.path("/apt.log"))) << read_file(root.path("/apt.log"));
+}
+
+// A build or sample folder whose path has a letter that the ANSI code page
+// 1251 lacks, where ko_host would refuse the library or the outputs, is
+// refused in one line naming it, before anything is installed or built: on
+// a machine whose dpkg knows none of the packages, a set-up would call
+// apt-get, and cmake would build.
+TEST(Demo, AFolderTheCodePageCannotHoldIsRefusedBeforeAnythingIsInstalled) {
+    temp_folder root;
+    const std::string bin = root.path("/bin");
+    fs::create_directories(bin);
+    fake_command(bin, "dpkg-query", "exit 1\n");
+    for (const char* tool : {"apt-get", "sudo", "cmake"})
+        fake_command(bin, tool,
+                     std::string("echo \"") + tool + " $*\" >> '" + root.path("/calls.log") +
+                         "'\nexit 100\n");
+    const struct {
+        std::string build, sample, refusal;
+    } cases[] = {
+        {root.path("/Projets é/build"), "", // the sample goes into the build folder
+         "demo: the build folder " + root.path("/Projets é/build") +
+             " has a letter that the ANSI code page 1251 lacks, and ko_host registers no library "
+             "under such a path: clone the project into a folder whose path has none\n"},
+        {root.path("/build"), root.path("/Échantillon"),
+         "demo: the sample folder " + root.path("/Échantillon") +
+             " has a letter that the ANSI code page 1251 lacks, and ko_host writes no output "
+             "under such a path: give the demo another folder\n"},
+    };
+    for (const auto& c : cases) {
+        int status = -1;
+        const std::string out =
+            run("PATH='" + bin + "':\"$PATH\" KO_DEMO_BUILD='" + c.build + "' KO_REGISTRY_FILE='" +
+                    root.path("/demo.reg") + "' KO_SHORT_PATH_DIR='" + root.path("/short") +
+                    "' '" KO_SOURCE_DIR "/scripts/demo' " +
+                    (c.sample.empty() ? "" : "'" + c.sample + "'") + " 2>&1",
+                &status);
+        EXPECT_EQ(2, status) << out;
+        EXPECT_EQ(c.refusal, out);
+        EXPECT_EQ("", read_file(root.path("/calls.log")));
+        EXPECT_FALSE(fs::exists(c.sample.empty() ? c.build : c.sample)) << out;
+    }
 }
 
 // The demo's build configures without the packages of the tests and the

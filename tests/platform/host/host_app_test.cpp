@@ -274,11 +274,10 @@ TEST_F(HostApp, TheDemoNeverEmptiesAFolder) {
     fs::create_directories(mine);
     std::ofstream(mine + "/document.json") << "mine";
     std::ofstream(mine + "/document_profile.json") << "mine too";
-    const std::string out =
-        run("KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" KO_BUILD_DIR "' KO_REGISTRY_FILE='" +
-            root.path("/demo.reg") + "' KO_SHORT_PATH_DIR='" + root.path("/short") + "' '"
-            KO_SOURCE_DIR "/scripts/demo' '" + mine +
-            "' 2>&1; echo rc=$?");
+    const std::string out = run(
+        "KO_DEMO_NO_BUILD=1 KO_DEMO_BUILD='" + ko_test::ansi_path_to(KO_BUILD_DIR) +
+        "' KO_REGISTRY_FILE='" + root.path("/demo.reg") + "' KO_SHORT_PATH_DIR='" +
+        root.path("/short") + "' '" KO_SOURCE_DIR "/scripts/demo' '" + mine + "' 2>&1; echo rc=$?");
     EXPECT_NE(std::string::npos, out.find("rc=0")) << out;
     EXPECT_EQ("mine", read_file(mine + "/document.json"));
     EXPECT_EQ("mine too", read_file(mine + "/document_profile.json"));

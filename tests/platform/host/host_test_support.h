@@ -16,6 +16,7 @@
 #include "esri_com/esrigeometry_tlb.h"
 #include "ko_host_standin.h"
 #include "ko_win_standin.h"
+#include "support/ansi_path.h"
 #include "support/command.h"
 #include "support/files.h"
 #include "support/host_objects.h"

@@ -5,6 +5,7 @@
 #include "ko_vcl_form.h"
 #include "ko_vcl_standin.h"
 #include "ko_win_standin.h"
+#include "support/ansi_path.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ public:
 class Resources : public ::testing::Test {
 protected:
     void SetUp() override {
-        module = LoadLibraryA(ko_win::ansi_path(KO_VCL_TEST_MODULE).c_str());
+        module = LoadLibraryA(ko_win::ansi_path(ko_test::ansi_path_to(KO_VCL_TEST_MODULE)).c_str());
         ASSERT_NE(module, nullptr);
     }
     void TearDown() override { FreeLibrary(module); }

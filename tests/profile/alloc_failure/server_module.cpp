@@ -4,6 +4,7 @@
 
 #include "ko_vcl_standin.h"
 #include "ko_win_standin.h"
+#include "support/ansi_path.h"
 
 namespace server_module {
 namespace {
@@ -14,7 +15,7 @@ HRESULT (*g_can_unload_now)() = nullptr;
 class environment : public ::testing::Environment {
 public:
     void SetUp() override {
-        f_module = LoadLibraryA(ko_win::ansi_path(KO_VYT_SELVOR).c_str());
+        f_module = LoadLibraryA(ko_win::ansi_path(ko_test::ansi_path_to(KO_VYT_SELVOR)).c_str());
         ASSERT_NE(f_module, nullptr);
         // Through void*, as the platform's function pointers are cast.
         g_get_class_object = reinterpret_cast<decltype(g_get_class_object)>(

@@ -7,6 +7,7 @@
 #include "ko_host_standin.h"
 #include "ko_win_standin.h"
 #include "profile/prfcross_panel.h"
+#include "support/ansi_path.h"
 
 namespace dialog_test {
 namespace {
@@ -16,7 +17,8 @@ namespace {
 class form_module : public ::testing::Environment {
 public:
     void SetUp() override {
-        module = LoadLibraryA(ko_win::ansi_path(KO_SELVOR_FORM_MODULE).c_str());
+        module =
+            LoadLibraryA(ko_win::ansi_path(ko_test::ansi_path_to(KO_SELVOR_FORM_MODULE)).c_str());
         ASSERT_NE(module, nullptr);
         ko_vcl::set_resource_instance(module);
     }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ko_win_standin.h"
+#include "support/ansi_path.h"
 
 namespace ko_server_test {
 
@@ -40,7 +41,7 @@ loaded_module::~loaded_module() {
 }
 
 std::string module_path() {
-    return KO_VYT_SELVOR;
+    return ko_test::ansi_path_to(KO_VYT_SELVOR);
 }
 
 void copy_module(const std::string& to) {
