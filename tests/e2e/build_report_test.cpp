@@ -43,8 +43,7 @@ std::string literal(const std::string& text) {
 class BuildReport : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        std::ofstream(root.path("/script.json"), std::ios::binary)
-            << e2e::relief_and_faults_script;
+        std::ofstream(root.path("/script.json"), std::ios::binary) << e2e::relief_and_faults_script;
         int status = -1;
         const std::string out =
             host("", "register '" + ko_test::ansi_path_to(KO_VYT_SELVOR) + "'", status);
@@ -125,9 +124,9 @@ TEST_P(BuildReport, AnOutputWhoseFilesCannotBeMadeIsToldMadeAndRemoved) {
         SCOPED_TRACE("event " + std::to_string(at));
         const std::string folder = copy(road + "-full-" + std::to_string(at));
         int status = -1;
-        const std::string out = host(
-            ko_test::fail_writes_env(at, folder + "/out", ko_test::fail_mode::full), shell_args(road),
-            status, folder);
+        const std::string out =
+            host(ko_test::fail_writes_env(at, folder + "/out", ko_test::fail_mode::full),
+                 shell_args(road), status, folder);
         if (!has(out, "the reason: cannot create the shapefile " + folder + faults + ".shp"))
             break;
         EXPECT_EQ(1, status) << out;
@@ -145,9 +144,9 @@ TEST_P(BuildReport, AnOutputWhoseFilesCannotBeMadeIsToldMadeAndRemoved) {
         // A signal at the same write: told as made and removed, the
         // interruption its why.
         const std::string stopped = copy(road + "-int-" + std::to_string(at));
-        const std::string interrupted = host(
-            ko_test::fail_writes_env(at, stopped + "/out", ko_test::fail_mode::once, "INT"),
-            shell_args(road), status, stopped);
+        const std::string interrupted =
+            host(ko_test::fail_writes_env(at, stopped + "/out", ko_test::fail_mode::once, "INT"),
+                 shell_args(road), status, stopped);
         EXPECT_EQ(130, status) << interrupted;
         EXPECT_TRUE(has(interrupted, "ko_host " + road + ": not written: " + stopped + faults +
                                          ".shp: removed, not complete: the run was interrupted "
@@ -175,8 +174,7 @@ std::string preloadable(const std::string& library, const std::string& folder) {
         return library;
     const std::string copy = folder + "/" + fs::path(library).filename().string();
     std::error_code error;
-    if (!fits(copy) ||
-        !fs::copy_file(library, copy, fs::copy_options::overwrite_existing, error))
+    if (!fits(copy) || !fs::copy_file(library, copy, fs::copy_options::overwrite_existing, error))
         return "";
     return copy;
 }
@@ -195,8 +193,8 @@ TEST_P(BuildReport, AReportThatStallsAfterTheSaveThenASignalEndsOne) {
                         << " or " << root.path() << ": LD_PRELOAD splits a path at spaces";
     int report[2];
     ASSERT_EQ(0, ::pipe2(report, O_CLOEXEC));
-    const int errors = ::open((folder + "/err.txt").c_str(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errors =
+        ::open((folder + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_LE(0, errors);
     e2e::host_start start;
     start.args = args(road, "saved.json");
@@ -249,9 +247,9 @@ TEST_P(BuildReport, ASignalAfterTheLastWriteLeavesNoWrittenLine) {
     const std::string counted = copy(road + "-counted");
     const std::string count_file = root.path("/count-" + road);
     int status = -1;
-    std::string out = host(ko_test::fail_writes_env(0, counted + "/out", ko_test::fail_mode::once,
-                                                    "", count_file),
-                           shell_args(road), status, counted);
+    std::string out = host(
+        ko_test::fail_writes_env(0, counted + "/out", ko_test::fail_mode::once, "", count_file),
+        shell_args(road), status, counted);
     ASSERT_EQ(0, status) << out;
     const long events = ko_test::read_fail_count(count_file);
     ASSERT_GT(events, 10) << "the outputs are written through the checked streams\n" << out;
@@ -279,10 +277,10 @@ TEST_P(BuildReport, AFailureBeforeTheSignalStaysInTheReason) {
     const std::string counted = copy(road + "-limited");
     const std::string count_file = root.path("/count-" + road);
     int status = -1;
-    std::string out = host("ulimit -f 1; " +
-                               ko_test::fail_writes_env(0, counted + "/out",
+    std::string out =
+        host("ulimit -f 1; " + ko_test::fail_writes_env(0, counted + "/out",
                                                         ko_test::fail_mode::once, "", count_file),
-                           shell_args(road), status, counted);
+             shell_args(road), status, counted);
     ASSERT_EQ(1, status) << out;
     ASSERT_TRUE(has(out, counted + "/out/ramrl_axis.shp was not written in full: File too large"))
         << out;
@@ -290,8 +288,8 @@ TEST_P(BuildReport, AFailureBeforeTheSignalStaysInTheReason) {
     ASSERT_GT(events, 10) << out;
     const std::string folder = copy(road + "-limited-int");
     out = host("ulimit -f 1; " + ko_test::fail_writes_env(static_cast<unsigned long>(events),
-                                                          folder + "/out",
-                                                          ko_test::fail_mode::once, "INT"),
+                                                          folder + "/out", ko_test::fail_mode::once,
+                                                          "INT"),
                shell_args(road), status, folder);
     EXPECT_EQ(130, status) << out;
     const std::regex reason("ko_host " + road +

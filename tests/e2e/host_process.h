@@ -16,12 +16,12 @@ extern char** environ;
 namespace e2e {
 
 struct host_start {
-    std::vector<std::string> args; // after the program's name
-    std::string folder;            // the run's current folder
-    std::vector<std::string> env;  // "NAME=value", over the test's own
+    std::vector<std::string> args;  // after the program's name
+    std::string folder;             // the run's current folder
+    std::vector<std::string> env;   // "NAME=value", over the test's own
     std::vector<std::string> unset; // names left out, of both
-    int out = 1;                   // the run's descriptor 1
-    int err = 2;                   // the run's descriptor 2
+    int out = 1;                    // the run's descriptor 1
+    int err = 2;                    // the run's descriptor 2
 };
 
 // The process started; -1 when none could be. The test's own descriptors
@@ -68,8 +68,9 @@ inline int wait_for(pid_t pid) {
     }
     if (got != pid)
         return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status)
-                             : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return WIFEXITED(status)     ? WEXITSTATUS(status)
+           : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                 : -1;
 }
 
 } // namespace e2e

@@ -75,8 +75,7 @@ protected:
         fs::copy(KO_SAMPLE_DIR, root.path("/sample"), fs::copy_options::recursive);
         fs::create_directories(root.path("/sample/out"));
         std::ofstream(root.path("/sample/blocker")) << "a file where the relief's folder goes";
-        std::ofstream(root.path("/script.json"), std::ios::binary)
-            << e2e::relief_and_faults_script;
+        std::ofstream(root.path("/script.json"), std::ios::binary) << e2e::relief_and_faults_script;
         std::ofstream(root.path("/close.json"), std::ios::binary) << u8R"([
           {"tab": "Рельеф"}, {"file": "blocker/relief.shp", "in": "Файл с линией рельефа"},
           {"click": "Применить"}, {"click": "Закрыть"}])";
@@ -147,13 +146,13 @@ TEST_F(ReportLines, EveryLineIsOneWriteOnBothStreamsOfEveryCommand) {
           "physl", "--relief-file", "blocker/ramrl.shp", "--line-cross",
           "TECT_faults=failed/faults.shp"},
          1,
-         {"[", "ko_host build: result 1 (failed)", "ko_host build: the reason: ",
-          "ko_host build: not written: ", "ko_host build: kept: "}},
+         {"[", "ko_host build: result 1 (failed)",
+          "ko_host build: the reason: ", "ko_host build: not written: ", "ko_host build: kept: "}},
         {"a click",
          {"click", "--document", "document.json", "--script", root.path("/script.json")},
          0,
-         {"toolbar ", "step 1: ", "[", "ko_host click: written: ",
-          "every object of the click released"}},
+         {"toolbar ", "step 1: ", "[",
+          "ko_host click: written: ", "every object of the click released"}},
         {"a click whose build fails",
          {"click", "--document", "document.json", "--script", root.path("/close.json"), "--save",
           "saved.json"},
@@ -186,8 +185,8 @@ TEST_F(ReportLines, EveryLineIsOneWriteOnBothStreamsOfEveryCommand) {
         std::string report;
         for (const std::string& write : got.writes) {
             EXPECT_TRUE(!write.empty() && write.back() == '\n')
-                << "a write that ends within a line: \"" << write << "\"\nall writes: "
-                << shown(got);
+                << "a write that ends within a line: \"" << write
+                << "\"\nall writes: " << shown(got);
             report += write;
         }
         // Each line begun as expected, in order, after the one before.
@@ -212,9 +211,8 @@ TEST_F(ReportLines, ALongLineIsOneWriteToAFile) {
     const std::string name(5000, 'x');
     fs::create_directories(root.path("/log"));
     int status = -1;
-    ko_test::run("cd '" + root.path() + "' && " +
-                     ko_test::fail_writes_env(2, root.path("/log")) + "'" + KO_HOST_EXE + "' " +
-                     name + " 2>> log/err.txt",
+    ko_test::run("cd '" + root.path() + "' && " + ko_test::fail_writes_env(2, root.path("/log")) +
+                     "'" + KO_HOST_EXE + "' " + name + " 2>> log/err.txt",
                  &status);
     EXPECT_EQ(2, status);
     EXPECT_EQ("ko_host: no command " + name + "\n", ko_test::read_file(root.path("/log/err.txt")));

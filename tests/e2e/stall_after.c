@@ -46,14 +46,12 @@ static int asks_to_write_on_1(const struct pollfd* fds, nfds_t count) {
     return 0;
 }
 
-int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
-          const sigset_t* mask) {
+int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout, const sigset_t* mask) {
     static ppoll_function real;
     if (real == NULL)
         real = (ppoll_function)dlsym(RTLD_NEXT, "ppoll");
     const char* after = getenv("KO_STALL_AFTER");
-    if (!g_stalled && after != NULL && asks_to_write_on_1(fds, count) &&
-        access(after, F_OK) == 0) {
+    if (!g_stalled && after != NULL && asks_to_write_on_1(fds, count) && access(after, F_OK) == 0) {
         g_stalled = 1;
         fill(1);
         const char* signal = getenv("KO_STALL_SIGNAL");

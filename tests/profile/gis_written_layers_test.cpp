@@ -64,12 +64,14 @@ protected:
     // out/; its standard error into err.
     std::string build(int& status, std::string& err) const {
         const std::string err_file = root.path("/build.err");
-        const std::string out =
-            ko_test::run("cd '" + sample() + "' && '" KO_HOST_EXE "' build --document document.json"
+        const std::string out = ko_test::run(
+            "cd '" + sample() +
+                "' && '" KO_HOST_EXE "' build --document document.json"
                 " --section-layer sectl --section-oid 1 --relief-layer physl"
                 " --relief-file geols1/ramr/ramrl.shp --polygon-cross STRA_units=out/units.shp"
-                " --line-cross TECT_faults=out/faults.shp 2> '" + err_file + "'",
-                &status);
+                " --line-cross TECT_faults=out/faults.shp 2> '" +
+                err_file + "'",
+            &status);
         err = read_file(err_file);
         return out;
     }
@@ -84,9 +86,8 @@ protected:
 // written right in the output's code page 1251; the faults' "Rémich" in
 // ISO-8859-1 is written "R?mich", with the warning of a value changed.
 TEST_F(GisWrittenLayers, ABuildCopiesTheirFieldsAndTextsWhole) {
-    const std::vector<std::string> names = values_of(run("ogrinfo -ro -al -q '" +
-                                                         geology("STRA_units.shp") + "'"),
-                                                     "NAME");
+    const std::vector<std::string> names =
+        values_of(run("ogrinfo -ro -al -q '" + geology("STRA_units.shp") + "'"), "NAME");
     ASSERT_EQ(5u, names.size());
     rewrite("STRA_units", "KOI8-R",
             "SELECT NAME, CAST(150000000 AS float) AS AREA_M2, CAST(40000 AS integer(5)) AS ZIP "

@@ -23,7 +23,8 @@ std::string proc(pid_t pid, const std::string& tail) {
 
 // Whether two paths lead to one file (the same device and inode).
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

@@ -56,10 +56,14 @@ UINT numbered_page(const std::string& name) {
         const char* prefix;
         std::initializer_list<UINT> pages;
         bool others; // the KOI8, ISO 8859 and UTF-8 numbers too
-    } forms[] = {{"", windows_pages, true},        {"CP", windows_pages, true},
-                 {"WINDOWS-", windows_pages, false}, {"WINDOWS", windows_pages, false},
-                 {"WIN", windows_pages, false},      {"ANSI ", windows_pages, false},
-                 {"", dos_pages, false},             {"CP", dos_pages, false},
+    } forms[] = {{"", windows_pages, true},
+                 {"CP", windows_pages, true},
+                 {"WINDOWS-", windows_pages, false},
+                 {"WINDOWS", windows_pages, false},
+                 {"WIN", windows_pages, false},
+                 {"ANSI ", windows_pages, false},
+                 {"", dos_pages, false},
+                 {"CP", dos_pages, false},
                  {"IBM", dos_pages, false}};
     for (const auto& form : forms) {
         std::string rest = name;

@@ -24,8 +24,7 @@ struct column {
 // its column texts put into the table as they are (a number right-aligned,
 // as dBASE writers put it), and base.cpg holding cpg unless it is null.
 void write_table(const std::string& base, const std::vector<column>& columns,
-                 const std::vector<std::vector<std::string>>& records,
-                 const char* cpg = nullptr) {
+                 const std::vector<std::vector<std::string>>& records, const char* cpg = nullptr) {
     SHPHandle shp = SHPCreate((base + ".shp").c_str(), SHPT_ARC);
     DBFHandle dbf = DBFCreateEx((base + ".dbf").c_str(), nullptr); // no language driver
     ASSERT_TRUE(shp && dbf);
@@ -309,11 +308,16 @@ TEST(HostTableFields, ACpgTheHostCannotReadIsToldAndNothingIsReadByGuess) {
         const char* cpg;
         const char* quoted;
     } cases[] = {
-        {"GB18030", "\"GB18030\""},         {"BIG5", "\"BIG5\""},
-        {"KOI8-X", "\"KOI8-X\""},           {"ISO-8859-12", "\"ISO-8859-12\""},
-        {"1249", "\"1249\""},               {"UTF-16", "\"UTF-16\""},
+        {"GB18030", "\"GB18030\""},
+        {"BIG5", "\"BIG5\""},
+        {"KOI8-X", "\"KOI8-X\""},
+        {"ISO-8859-12", "\"ISO-8859-12\""},
+        {"1249", "\"1249\""},
+        {"UTF-16", "\"UTF-16\""},
         {"CP1258", "\"CP1258\""},
-        {"\xEF\xBB\xBF" "1251", "\"\\xEF\\xBB\\xBF1251\""},
+        {"\xEF\xBB\xBF"
+         "1251",
+         "\"\\xEF\\xBB\\xBF1251\""},
     };
     temp_folder dir;
     int n = 0;
@@ -324,8 +328,8 @@ TEST(HostTableFields, ACpgTheHostCannotReadIsToldAndNothingIsReadByGuess) {
         TComInterface<IFeatureClass> refused;
         EXPECT_FAILED(open_workspace(dir.path())->OpenFeatureClass(bstr(name), &refused));
         EXPECT_FALSE(refused.IsBound());
-        EXPECT_EQ("cannot open the shapefile " + dir.file(name) +
-                      ".shp: its code page file " + dir.file(name) + ".cpg names " + c.quoted +
+        EXPECT_EQ("cannot open the shapefile " + dir.file(name) + ".shp: its code page file " +
+                      dir.file(name) + ".cpg names " + c.quoted +
                       ", a code page the host does not read, so its texts cannot be read",
                   ko_win::take_error_description());
     }
@@ -349,12 +353,9 @@ TEST(HostTableFields, TheCpgOfANewTableNamesItsCodePageAsGdalReadsIt) {
         const char* cpg;
         const char* text;
     } cases[] = {
-        {20866, "KOI8-R", u8"Юрские глины"},
-        {28595, "88595", u8"Юрские глины"},
-        {1251, "1251", u8"Юрские глины"},
-        {28591, "88591", u8"Rémich"},
-        {1252, "1252", u8"Rémich"},
-        {CP_UTF8, "UTF-8", u8"Юрские Rémich"},
+        {20866, "KOI8-R", u8"Юрские глины"}, {28595, "88595", u8"Юрские глины"},
+        {1251, "1251", u8"Юрские глины"},    {28591, "88591", u8"Rémich"},
+        {1252, "1252", u8"Rémich"},          {CP_UTF8, "UTF-8", u8"Юрские Rémich"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cpg);
@@ -362,9 +363,11 @@ TEST(HostTableFields, TheCpgOfANewTableNamesItsCodePageAsGdalReadsIt) {
         temp_folder dir;
         {
             TComInterface<IFeatureClass> made;
-            open_workspace(dir.path())->CreateFeatureClass(
-                bstr("texts"), make_fields(esriGeometryPolyline, {{"NAME", esriFieldTypeString}}),
-                nullptr, nullptr, esriFTSimple, bstr("Shape"), bstr(""), &made);
+            open_workspace(dir.path())
+                ->CreateFeatureClass(
+                    bstr("texts"),
+                    make_fields(esriGeometryPolyline, {{"NAME", esriFieldTypeString}}), nullptr,
+                    nullptr, esriFTSimple, bstr("Shape"), bstr(""), &made);
             ASSERT_TRUE(made.IsBound());
             TComInterface<IFeature> f;
             made->CreateFeature(&f);
