@@ -145,6 +145,13 @@ void register_and_unregister() {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The registration takes the short path of a library whose path has a
+    // space: its aliases go into the scratch folder, not the user's.
+    ko_win::set_short_path_dir(ko_fuzz::scratch() + "/short");
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Two files in turn, so that every input is read anew.
     static int turn = 0;
