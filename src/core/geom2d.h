@@ -28,6 +28,12 @@ struct Tko_point2d {
 Tko_point2d midpoint(const Tko_point2d& a, const Tko_point2d& b);
 double distance(const Tko_point2d& a, const Tko_point2d& b);
 
+// Twice the signed area of the triangle p, q, r: positive when r lies left
+// of the line from p to q, 0 on it.
+inline double side_of_line(const Tko_point2d& p, const Tko_point2d& q, const Tko_point2d& r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+}
+
 struct Tko_seg2d {
     Tko_point2d p1;
     Tko_point2d p2;

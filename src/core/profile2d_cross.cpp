@@ -59,12 +59,6 @@ void Tko_profile2d_cross::cross_section_segment(const Tko_op2d& object, unsigned
 
 namespace {
 
-// Twice the signed area of the triangle p, q, r: positive when r lies left
-// of the line from p to q.
-double side(const Tko_point2d& p, const Tko_point2d& q, const Tko_point2d& r) {
-    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
-}
-
 bool apart(double u, double v) {
     return (u < 0.0 && v < 0.0) || (u > 0.0 && v > 0.0);
 }
@@ -73,7 +67,7 @@ bool apart(double u, double v) {
 
 bool Tko_profile2d_cross::crossing_by_sides(const Tko_seg2d& s, Tko_point2d a, Tko_point2d b,
                                             Tko_point2d& out) {
-    if (apart(side(s.p1, s.p2, a), side(s.p1, s.p2, b))) {
+    if (apart(side_of_line(s.p1, s.p2, a), side_of_line(s.p1, s.p2, b))) {
         return false;
     }
     if (point_less(b, a)) {
@@ -81,8 +75,8 @@ bool Tko_profile2d_cross::crossing_by_sides(const Tko_seg2d& s, Tko_point2d a, T
         a = b;
         b = t;
     }
-    const double sp = side(a, b, s.p1);
-    const double sq = side(a, b, s.p2);
+    const double sp = side_of_line(a, b, s.p1);
+    const double sq = side_of_line(a, b, s.p2);
     if (apart(sp, sq) || sp == sq) {
         return false;
     }

@@ -112,9 +112,7 @@ bool near_segment(const Tko_point2d& a, const Tko_point2d& b, const Tko_point2d&
         p.y < std::min(a.y, b.y) - tol || p.y > std::max(a.y, b.y) + tol) {
         return false;
     }
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double side = dx * (p.y - a.y) - dy * (p.x - a.x);
-    return std::fabs(side) <= tol * std::sqrt(dx * dx + dy * dy);
+    return std::fabs(side_of_line(a, b, p)) <= tol * distance(a, b);
 }
 
 bool on_edge(const Tko_op2d& object, const Tko_point2d& p) {

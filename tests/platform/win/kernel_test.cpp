@@ -5,29 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/cerr_taken.h"
 #include "test_objects.h"
 #include "windows.h"
 
 namespace {
 
-// What std::cerr takes while it lives, and in how many insertions.
-class cerr_taken : public std::stringbuf {
-public:
-    cerr_taken() : f_previous(std::cerr.rdbuf(this)) {}
-    ~cerr_taken() override { std::cerr.rdbuf(f_previous); }
-    cerr_taken(const cerr_taken&) = delete;
-    cerr_taken& operator=(const cerr_taken&) = delete;
-    int insertions = 0;
-
-protected:
-    std::streamsize xsputn(const char* text, std::streamsize count) override {
-        ++insertions;
-        return std::stringbuf::xsputn(text, count);
-    }
-
-private:
-    std::streambuf* f_previous;
-};
+using ko_test::cerr_taken;
 
 TEST(Kernel, InterlockedCountsFromManyThreads) {
     LONG count = 0;
